@@ -1,0 +1,6 @@
+#pragma once
+
+namespace engine {
+// Registers the core's component types with the registry.
+void RegisterCoreTypes();
+}

@@ -1,0 +1,588 @@
+#pragma once
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+class LoadContext;
+
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+
+// One operation that scene bindings and delayed calls reach by name.
+struct Operation {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const OperationArg&)> call;
+    void Call(Component& c, const OperationArg& a) const { call(c, a); }
+};
+
+// One serialised field: read from scene or record JSON, written back for records.
+struct FieldInfo {
+    std::string name;
+    std::function<bool(void* self, const Json& value, LoadContext& ctx, const std::string& path)> read;
+    std::function<Json(const void* self)> write;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;  // empty for plain records
+    std::vector<FieldInfo> fields;
+    std::vector<Operation> operations;
+
+    const FieldInfo* FindField(std::string_view n) const {
+        for (auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+    const Operation* FindOperation(std::string_view n) const {
+        for (auto& o : operations)
+            if (o.name == n) return &o;
+        return nullptr;
+    }
+};
+
+// Where a scene file, template or record is being read: names the file for error lines, maps
+// ids to objects and collects references to resolve once every object exists.
+class LoadContext {
+public:
+    explicit LoadContext(std::string fileName) : file(std::move(fileName)) {}
+    std::string file;
+    std::vector<std::string> errors;
+    void Error(const std::string& path, const std::string& message) {
+        errors.push_back(file + ": " + (path.empty() ? std::string("(top)") : path) + ": " + message);
+    }
+    bool Ok() const { return errors.empty(); }
+    std::string FirstError() const { return errors.empty() ? std::string() : errors.front(); }
+
+    // Ids are scoped: inside a template instance "door" is looked up as "<instance>/door" first.
+    std::string scope;
+    std::unordered_map<std::string, GameObject*> ids;
+    void Defer(std::function<void(LoadContext&)> fixup) { fixups.push_back({scope, std::move(fixup)}); }
+    GameObject* ResolveId(const std::string& id, const std::string& inScope) const;
+    void RunFixups();
+    bool resolvesReferences = true;  // false for plain records, where references are errors
+
+private:
+    struct Fixup {
+        std::string scope;
+        std::function<void(LoadContext&)> run;
+    };
+    std::vector<Fixup> fixups;
+};
+
+// Names of an enum's values for scene files (a number is accepted as well).
+template <class E>
+struct EnumNames {
+    static inline std::vector<std::pair<std::string, int>> values;
+};
+template <class E>
+void RegisterEnum(std::vector<std::pair<std::string, int>> values) {
+    EnumNames<E>::values = std::move(values);
+}
+// Sequential values from 0.
+template <class E>
+void RegisterEnumSequence(std::initializer_list<const char*> names) {
+    std::vector<std::pair<std::string, int>> v;
+    int i = 0;
+    for (auto* n : names) v.emplace_back(n, i++);
+    EnumNames<E>::values = std::move(v);
+}
+
+template <class T>
+class TypeBuilder;
+
+template <class T>
+concept Reflectable = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+
+template <class T>
+const TypeInfo& TypeOf();
+
+// Reads and writes one field type. Specialised below for every kind that files carry.
+template <class T, class Enable = void>
+struct Codec;
+
+namespace detail {
+std::string TypeWord(const Json& v);
+bool ReadVec(const Json& v, float* out, int n, int minN, LoadContext& ctx, const std::string& path);
+GameObject* TargetFor(const std::string& id, LoadContext& ctx, const std::string& scope, const std::string& path);
+std::string Demangle(const char* name);
+}  // namespace detail
+
+template <>
+struct Codec<bool> {
+    static bool Read(const Json& v, bool& out, LoadContext& ctx, const std::string& path) {
+        if (!v.is_boolean()) {
+            ctx.Error(path, "expected true or false, found " + detail::TypeWord(v));
+            return false;
+        }
+        out = v.get<bool>();
+        return true;
+    }
+    static Json Write(const bool& v) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static bool Read(const Json& v, T& out, LoadContext& ctx, const std::string& path) {
+        if (v.is_number_integer()) {
+            out = v.get<T>();
+            return true;
+        }
+        if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
+            out = static_cast<T>(v.get<double>());
+            return true;
+        }
+        ctx.Error(path, "expected a whole number, found " + detail::TypeWord(v));
+        return false;
+    }
+    static Json Write(const T& v) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static bool Read(const Json& v, T& out, LoadContext& ctx, const std::string& path) {
+        if (!v.is_number()) {
+            ctx.Error(path, "expected a number, found " + detail::TypeWord(v));
+            return false;
+        }
+        out = v.get<T>();
+        return true;
+    }
+    static Json Write(const T& v) { return v; }
+};
+
+template <>
+struct Codec<std::string> {
+    static bool Read(const Json& v, std::string& out, LoadContext& ctx, const std::string& path) {
+        if (!v.is_string()) {
+            ctx.Error(path, "expected a text, found " + detail::TypeWord(v));
+            return false;
+        }
+        out = v.get<std::string>();
+        return true;
+    }
+    static Json Write(const std::string& v) { return v; }
+};
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static bool Read(const Json& v, E& out, LoadContext& ctx, const std::string& path) {
+        if (v.is_number_integer()) {
+            out = static_cast<E>(v.get<int>());
+            return true;
+        }
+        if (v.is_string()) {
+            for (auto& [name, value] : EnumNames<E>::values)
+                if (name == v.get<std::string>()) {
+                    out = static_cast<E>(value);
+                    return true;
+                }
+            ctx.Error(path, "unknown value '" + v.get<std::string>() + "'");
+            return false;
+        }
+        ctx.Error(path, "expected an enum name or number, found " + detail::TypeWord(v));
+        return false;
+    }
+    static Json Write(const E& v) { return static_cast<int>(v); }
+};
+
+template <int N>
+struct VecCodec {
+    template <class V>
+    static bool Read(const Json& v, V& out, LoadContext& ctx, const std::string& path, int minN = N) {
+        float tmp[4] = {0, 0, 0, 1};
+        if (!detail::ReadVec(v, tmp, N, minN, ctx, path)) return false;
+        for (int i = 0; i < N; ++i) out[i] = tmp[i];
+        return true;
+    }
+    template <class V>
+    static Json Write(const V& v) {
+        Json a = Json::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
+};
+template <>
+struct Codec<glm::vec2> {
+    static bool Read(const Json& v, glm::vec2& o, LoadContext& c, const std::string& p) { return VecCodec<2>::Read(v, o, c, p); }
+    static Json Write(const glm::vec2& v) { return VecCodec<2>::Write(v); }
+};
+template <>
+struct Codec<glm::vec3> {
+    static bool Read(const Json& v, glm::vec3& o, LoadContext& c, const std::string& p) { return VecCodec<3>::Read(v, o, c, p); }
+    static Json Write(const glm::vec3& v) { return VecCodec<3>::Write(v); }
+};
+// Colours and 4-vectors; three numbers leave the fourth at 1 (opaque).
+template <>
+struct Codec<glm::vec4> {
+    static bool Read(const Json& v, glm::vec4& o, LoadContext& c, const std::string& p) { return VecCodec<4>::Read(v, o, c, p, 3); }
+    static Json Write(const glm::vec4& v) { return VecCodec<4>::Write(v); }
+};
+// Rotations are written as Euler angles in degrees.
+template <>
+struct Codec<glm::quat> {
+    static bool Read(const Json& v, glm::quat& o, LoadContext& c, const std::string& p) {
+        glm::vec3 e;
+        if (!VecCodec<3>::Read(v, e, c, p)) return false;
+        o = Transform::EulerToQuat(e);
+        return true;
+    }
+    static Json Write(const glm::quat& q) { return VecCodec<3>::Write(Transform::QuatToEuler(q)); }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static bool Read(const Json& v, std::vector<T>& out, LoadContext& ctx, const std::string& path) {
+        if (!v.is_array()) {
+            ctx.Error(path, "expected a list, found " + detail::TypeWord(v));
+            return false;
+        }
+        // Elements are default-constructed in place so that deferred references stay valid.
+        out.clear();
+        out.resize(v.size());
+        bool ok = true;
+        for (size_t i = 0; i < v.size(); ++i)
+            ok = Codec<T>::Read(v[i], out[i], ctx, path + "[" + std::to_string(i) + "]") && ok;
+        return ok;
+    }
+    static Json Write(const std::vector<T>& v) {
+        Json a = Json::array();
+        for (auto& e : v) a.push_back(Codec<T>::Write(e));
+        return a;
+    }
+};
+
+// References: the id of an object in the same file; a component reference takes the first
+// component of that type on the object.
+template <class T>
+struct Codec<Ref<T>> {
+    static bool Read(const Json& v, Ref<T>& out, LoadContext& ctx, const std::string& path) {
+        if (v.is_null()) {
+            out.Reset();
+            return true;
+        }
+        if (!v.is_string()) {
+            ctx.Error(path, "expected an object id or null, found " + detail::TypeWord(v));
+            return false;
+        }
+        if (!ctx.resolvesReferences) {
+            ctx.Error(path, "references are not allowed here");
+            return false;
+        }
+        std::string id = v.get<std::string>();
+        Ref<T>* slot = &out;
+        ctx.Defer([slot, id, path](LoadContext& c) {
+            GameObject* target = detail::TargetFor(id, c, c.scope, path);
+            if (!target) return;
+            if constexpr (std::is_same_v<T, GameObject>) {
+                *slot = Ref<T>(target);
+            } else if constexpr (std::is_same_v<T, Transform>) {
+                *slot = Ref<T>(&target->GetTransform());
+            } else {
+                T* found = target->GetComponent<T>();
+                if (!found) {
+                    c.Error(path, "object '" + id + "' has no " + detail::Demangle(typeid(T).name()));
+                    return;
+                }
+                *slot = Ref<T>(found);
+            }
+        });
+        return true;
+    }
+    static Json Write(const Ref<T>&) { return nullptr; }
+};
+
+template <class T>
+struct Codec<std::shared_ptr<T>> {
+    static bool Read(const Json& v, std::shared_ptr<T>& out, LoadContext& ctx, const std::string& path);
+    static Json Write(const std::shared_ptr<T>&) { return nullptr; }
+};
+
+// Event lists: an array of bindings {"target": id, "component"?: type, "op": name, "arg"?: value}.
+// A binding with "dynamic": true passes the event's own argument.
+namespace detail {
+bool ReadBindings(const Json& v, std::vector<PersistentCall>& out, LoadContext& ctx, const std::string& path,
+                  ArgKind dynamicKind);
+template <class... A>
+constexpr ArgKind DynamicKindOf() {
+    if constexpr (sizeof...(A) != 1) {
+        return ArgKind::None;
+    } else {
+        using F = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
+        if constexpr (std::is_same_v<F, bool>) return ArgKind::Bool;
+        else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) return ArgKind::Int;
+        else if constexpr (std::is_floating_point_v<F>) return ArgKind::Float;
+        else if constexpr (std::is_same_v<F, std::string>) return ArgKind::String;
+        else return ArgKind::None;
+    }
+}
+}  // namespace detail
+
+template <class... A>
+struct Codec<Event<A...>> {
+    static bool Read(const Json& v, Event<A...>& out, LoadContext& ctx, const std::string& path) {
+        return detail::ReadBindings(v, out.persistent, ctx, path, detail::DynamicKindOf<A...>());
+    }
+    static Json Write(const Event<A...>&) { return Json::array(); }
+};
+
+// Nested plain records.
+template <class T>
+struct Codec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Component, T>>> {
+    static bool Read(const Json& v, T& out, LoadContext& ctx, const std::string& path);
+    static Json Write(const T& v);
+};
+
+namespace detail {
+template <class P>
+struct MemberTraits;
+template <class C, class M>
+struct MemberTraits<M C::*> {
+    using Class = C;
+    using Member = M;
+};
+template <class F>
+struct MethodTraits;
+template <class C, class R, class... A>
+struct MethodTraits<R (C::*)(A...)> {
+    using Class = C;
+    static constexpr size_t arity = sizeof...(A);
+    using Args = std::tuple<A...>;
+};
+template <class C, class R, class... A>
+struct MethodTraits<R (C::*)(A...) const> : MethodTraits<R (C::*)(A...)> {};
+
+template <class A>
+constexpr ArgKind KindOf() {
+    using F = std::decay_t<A>;
+    if constexpr (std::is_same_v<F, bool>) return ArgKind::Bool;
+    else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<F>) return ArgKind::Float;
+    else if constexpr (std::is_same_v<F, std::string>) return ArgKind::String;
+    else return ArgKind::Object;
+}
+
+template <class A>
+std::decay_t<A> ArgAs(const OperationArg& a) {
+    using F = std::decay_t<A>;
+    if constexpr (std::is_same_v<F, bool>) {
+        return std::holds_alternative<bool>(a) ? std::get<bool>(a) : false;
+    } else if constexpr (std::is_enum_v<F>) {
+        return static_cast<F>(std::holds_alternative<int>(a) ? std::get<int>(a) : 0);
+    } else if constexpr (std::is_integral_v<F>) {
+        return static_cast<F>(std::holds_alternative<int>(a) ? std::get<int>(a) : 0);
+    } else if constexpr (std::is_floating_point_v<F>) {
+        if (std::holds_alternative<float>(a)) return static_cast<F>(std::get<float>(a));
+        if (std::holds_alternative<int>(a)) return static_cast<F>(std::get<int>(a));
+        return F{};
+    } else if constexpr (std::is_same_v<F, std::string>) {
+        return std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : std::string();
+    } else if constexpr (std::is_pointer_v<F>) {
+        using P = std::remove_pointer_t<F>;
+        if (std::holds_alternative<Ref<GameObject>>(a)) {
+            GameObject* g = std::get<Ref<GameObject>>(a).Get();
+            if constexpr (std::is_same_v<P, GameObject>) return g;
+            else return g ? g->GetComponent<P>() : nullptr;
+        }
+        return nullptr;
+    } else {
+        static_assert(sizeof(F) == 0, "unsupported operation argument");
+    }
+}
+}  // namespace detail
+
+// Declares a type's fields and operations; each type does it once, in its static Reflect.
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& i) : info(i) {}
+
+    template <class P>
+    TypeBuilder& Field(const char* name, P member) {
+        using M = typename detail::MemberTraits<P>::Member;
+        FieldInfo f;
+        f.name = name;
+        f.read = [member](void* self, const Json& v, LoadContext& ctx, const std::string& path) {
+            return Codec<M>::Read(v, static_cast<T*>(self)->*member, ctx, path);
+        };
+        f.write = [member](const void* self) { return Codec<M>::Write(static_cast<const T*>(self)->*member); };
+        Replace(info.fields, std::move(f));
+        return *this;
+    }
+
+    template <class F>
+    TypeBuilder& Op(const char* name, F method) {
+        using Tr = detail::MethodTraits<F>;
+        static_assert(Tr::arity <= 1, "bindable operations take at most one argument");
+        Operation op;
+        op.name = name;
+        if constexpr (Tr::arity == 0) {
+            op.arg = ArgKind::None;
+            op.call = [method](Component& c, const OperationArg&) { (dynamic_cast<T&>(c).*method)(); };
+        } else {
+            using A = std::tuple_element_t<0, typename Tr::Args>;
+            op.arg = detail::KindOf<A>();
+            op.call = [method](Component& c, const OperationArg& a) {
+                (dynamic_cast<T&>(c).*method)(detail::ArgAs<A>(a));
+            };
+        }
+        Replace(info.operations, std::move(op));
+        return *this;
+    }
+
+    // Takes over the fields and operations a base type declared.
+    template <class B>
+    TypeBuilder& Inherit() {
+        static_assert(std::is_base_of_v<B, T>);
+        const TypeInfo& base = TypeOf<B>();
+        for (const FieldInfo& bf : base.fields) {
+            FieldInfo f = bf;
+            auto read = bf.read;
+            auto write = bf.write;
+            f.read = [read](void* self, const Json& v, LoadContext& ctx, const std::string& path) {
+                return read(static_cast<B*>(static_cast<T*>(self)), v, ctx, path);
+            };
+            f.write = [write](const void* self) { return write(static_cast<const B*>(static_cast<const T*>(self))); };
+            Replace(info.fields, std::move(f));
+        }
+        for (const Operation& op : base.operations) Replace(info.operations, Operation(op));
+        return *this;
+    }
+
+private:
+    template <class V>
+    static void Replace(std::vector<V>& list, V item) {
+        for (auto& e : list)
+            if (e.name == item.name) {
+                e = std::move(item);
+                return;
+            }
+        list.push_back(std::move(item));
+    }
+    TypeInfo& info;
+};
+
+namespace detail {
+TypeInfo& InfoSlot(std::type_index type, bool& fresh);
+void IndexName(TypeInfo& info);
+}  // namespace detail
+
+// The type's description, built from its Reflect on first use.
+template <class T>
+const TypeInfo& TypeOf() {
+    bool fresh = false;
+    TypeInfo& info = detail::InfoSlot(typeid(T), fresh);
+    if (fresh) {
+        info.name = detail::Demangle(typeid(T).name());
+        if constexpr (Reflectable<T>) {
+            TypeBuilder<T> b(info);
+            T::Reflect(b);
+        }
+    }
+    return info;
+}
+
+// The component registry: type names to factories, fields and operations.
+class Registry {
+public:
+    template <class T>
+    static const TypeInfo& Register(const std::string& name) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto& info = const_cast<TypeInfo&>(TypeOf<T>());
+        info.name = name;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            info.create = [] { return std::unique_ptr<Component>(new T()); };
+        detail::IndexName(info);
+        return info;
+    }
+    static const TypeInfo* Find(std::string_view name);
+    static const TypeInfo* Find(std::type_index type);
+};
+
+// Plain records to and from JSON text: missing members keep their defaults, unknown members are
+// ignored, malformed text or a member of the wrong type is an error.
+struct JsonRecord {
+    template <class T>
+    static bool FromJson(const std::string& text, T& out, std::string* error = nullptr) {
+        Json doc = Json::parse(text, nullptr, false);
+        LoadContext ctx("json");
+        ctx.resolvesReferences = false;
+        if (doc.is_discarded()) {
+            if (error) *error = "malformed JSON";
+            return false;
+        }
+        T tmp = out;
+        if (!Codec<T>::Read(doc, tmp, ctx, "")) {
+            if (error) *error = ctx.FirstError();
+            return false;
+        }
+        out = std::move(tmp);
+        return true;
+    }
+    template <class T>
+    static std::string ToJson(const T& value) {
+        return Codec<T>::Write(value).dump();
+    }
+};
+
+template <class T>
+bool Codec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Component, T>>>::Read(
+    const Json& v, T& out, LoadContext& ctx, const std::string& path) {
+    if (!v.is_object()) {
+        ctx.Error(path, "expected an object, found " + detail::TypeWord(v));
+        return false;
+    }
+    const TypeInfo& info = TypeOf<T>();
+    bool ok = true;
+    for (auto& f : info.fields) {
+        auto it = v.find(f.name);
+        if (it == v.end()) continue;
+        ok = f.read(&out, *it, ctx, path.empty() ? f.name : path + "." + f.name) && ok;
+    }
+    return ok;
+}
+
+template <class T>
+Json Codec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Component, T>>>::Write(const T& v) {
+    Json o = Json::object();
+    for (auto& f : TypeOf<T>().fields) o[f.name] = f.write(&v);
+    return o;
+}
+
+}  // namespace engine
+
+#include "engine/core/Resources.h"
+
+template <class T>
+bool engine::Codec<std::shared_ptr<T>>::Read(const Json& v, std::shared_ptr<T>& out, LoadContext& ctx,
+                                             const std::string& path) {
+    if (v.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!v.is_string()) {
+        ctx.Error(path, "expected a resource name or null, found " + detail::TypeWord(v));
+        return false;
+    }
+    out = Resources::Load<T>(v.get<std::string>());
+    if (!out) {
+        ctx.Error(path, "no resource named '" + v.get<std::string>() + "'");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,246 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class Tweens;
+
+// A part of the engine that the frame loop drives (physics, the interface's event system, audio).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void BeforeUpdate() {}  // after the Start phase: physics step, input events
+    virtual void AfterUpdate() {}   // after Update, routines and delayed calls
+    virtual void EndOfFrame() {}    // after deferred destruction
+};
+
+struct BuildEntry {
+    std::string name;
+    std::string path;  // relative to an assets root
+};
+
+struct RuntimeOptions {
+    bool virtualClock = true;         // fixed step per frame; false follows the wall clock
+    double fixedStep = 1.0 / 60.0;    // seconds per frame on the virtual clock
+    glm::vec2 screenSize{1920, 1080}; // pixels
+};
+
+// The engine instance: scenes, the frame loop, the clocks, deferred destruction, timed routines
+// and delayed calls. One is current at a time; the static helpers of the engine reach it.
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static bool HasCurrent();
+
+    // One frame of the loop.
+    void Frame();
+    // Frames until at least `seconds` of real time have passed.
+    void Step(double seconds);
+    void RunFrames(int count);
+
+    const RuntimeOptions& Options() const { return options; }
+    void SetScreenSize(glm::vec2 size) { options.screenSize = size; }
+
+    // Clocks.
+    float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
+    double gameTime = 0, realTime = 0;
+    std::uint64_t frameCount = 0;
+
+    // Objects.
+    void Destroy(Object* target, float delaySeconds = 0);
+    void DontDestroyOnLoad(GameObject& object);
+    // Attaches a freshly built root object to a scene (the active one by default) and wakes it.
+    GameObject* AddRoot(std::unique_ptr<GameObject> object, Scene* scene = nullptr);
+    // Wakes an object that has just become part of the live hierarchy.
+    void Attach(GameObject& object);
+
+    // Scenes.
+    std::vector<BuildEntry>& Build() { return build; }
+    int SceneCountInBuild() const { return static_cast<int>(build.size()); }
+    int BuildIndexOf(const std::string& name) const;
+    Scene& ActiveScene() { return *activeScene; }
+    Scene& PersistentScene() { return *persistentScene; }
+    std::vector<Scene*> LoadedScenes();
+    // Loads replace the active scene at the end of a frame; a held load blocks later ones.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    void LoadScene(const std::string& name) { LoadSceneAsync(name); }
+    void LoadScene(int buildIndex) { LoadSceneAsync(buildIndex); }
+    std::function<void(Scene&)> onSceneActivated;
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) {
+        for (Scene* s : LoadedScenes())
+            for (auto& root : s->roots)
+                if (!root->IsDestroyPending())
+                    if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+        std::vector<T*> out;
+        for (Scene* s : LoadedScenes())
+            for (auto& root : s->roots)
+                if (!root->IsDestroyPending())
+                    for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        return out;
+    }
+    GameObject* Find(std::string_view name);  // an active object by name
+
+    // Systems, created on first use and kept for the runtime's life.
+    template <class T>
+    T& System() {
+        auto it = systems.find(typeid(T));
+        if (it == systems.end()) {
+            auto sys = std::make_unique<T>();
+            T* raw = sys.get();
+            systemOrder.push_back(raw);
+            systems.emplace(typeid(T), std::move(sys));
+            return *raw;
+        }
+        return static_cast<T&>(*it->second);
+    }
+    template <class T>
+    T* FindSystem() {
+        auto it = systems.find(typeid(T));
+        return it == systems.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    Tweens& GetTweens() { return *tweens; }
+
+    // Application moments.
+    void SendFocus(bool focused);
+    void SendLowMemory();
+    void Quit(int exitCode = 0);
+    bool QuitRequested() const { return quitRequested; }
+    int ExitCode() const { return exitCode; }
+
+    // Used by components.
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(std::uint64_t id);
+    void StopRoutines(const Component& owner);
+    void ScheduleInvoke(Component& owner, const std::string& op, float seconds);
+    void CancelInvokes(const Component& owner, const std::string* op);
+    bool IsInvoking(const Component& owner, const std::string& op) const;
+    void OnEnabledChanged(Component& c);
+    void OnActiveChanged(GameObject& o, bool wasActiveInHierarchy);
+    void OnComponentAdded(Component& c);
+    template <class F>
+    void SafeCall(Component& c, const char* moment, F&& f);
+
+private:
+    struct RoutineEntry {
+        std::uint64_t id;
+        Ref<Component> owner;
+        Routine::Handle root;
+    };
+    struct InvokeEntry {
+        Ref<Component> owner;
+        std::string op;
+        double due;
+        std::uint64_t seq;
+    };
+    struct PendingLoad {
+        std::string name;
+        std::string path;
+        int buildIndex;
+        std::shared_ptr<AsyncOperation> op;
+        std::unique_ptr<Scene> built;
+        bool failed = false;
+    };
+    struct DelayedDestroy {
+        std::shared_ptr<LifeToken> token;
+        double due;
+    };
+
+    void AdvanceClocks();
+    void RunStartPhase();
+    void RunUpdatePhase();
+    void RunRoutines();
+    void RunInvokes();
+    void ProcessDestroyQueue();
+    void ProcessLoads();
+    void ActivateLoadedScene(PendingLoad& load);
+    void Wake(GameObject& o);
+    void Sleep(GameObject& o);
+    void DestroyNow(GameObject& o);
+    void DestroyComponentNow(Component& c);
+    void Teardown(GameObject& o);
+    void Release(GameObject& o);
+    bool StepRoutine(Routine::Handle h, const RoutineEntry& entry);
+    bool WaitSatisfied(Routine::WaitState& w);
+    void ArmWait(Routine::WaitState& w);
+    void DestroyRoutineChain(Routine::Handle h);
+    void DestroyRoutineChainLater(RoutineEntry& entry);
+    void FlushGraveyard();
+    void LogRoutineError(const RoutineEntry& e, std::exception_ptr err);
+    std::unique_ptr<GameObject> Detach(GameObject& o);
+
+    RuntimeOptions options;
+    Runtime* previous = nullptr;
+    std::unique_ptr<Scene> activeScene;
+    std::unique_ptr<Scene> persistentScene;
+    int nextSceneHandle = 1;
+    std::vector<BuildEntry> build;
+    std::vector<Component*> updateList;
+    bool updateListHasHoles = false;
+    std::vector<Ref<Component>> pendingStart;
+    std::vector<Object*> destroyQueue;
+    std::vector<DelayedDestroy> delayedDestroys;
+    std::vector<RoutineEntry> routines;
+    std::uint64_t nextRoutineId = 1;
+    std::vector<Routine::Handle> graveyard;  // stopped chains, freed once no routine is running
+    int resumeDepth = 0;
+    std::vector<InvokeEntry> invokes;
+    std::uint64_t nextInvokeSeq = 1;
+    std::vector<PendingLoad> loads;
+    std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems;
+    std::vector<EngineSystem*> systemOrder;
+    std::unique_ptr<Tweens> tweens;
+    double wallStart = 0;
+    double lastWall = 0;
+    bool quitRequested = false;
+    int exitCode = 0;
+    bool inFrame = false;
+};
+
+// Static helpers over the current runtime.
+inline void Destroy(Object* target, float delaySeconds = 0) { Runtime::Current().Destroy(target, delaySeconds); }
+inline void DontDestroyOnLoad(GameObject& o) { Runtime::Current().DontDestroyOnLoad(o); }
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return Runtime::Current().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Runtime::Current().FindObjectsOfType<T>(includeInactive);
+}
+
+struct SceneManager {
+    static Scene& GetActiveScene() { return Runtime::Current().ActiveScene(); }
+    static void LoadScene(const std::string& name) { Runtime::Current().LoadScene(name); }
+    static void LoadScene(int index) { Runtime::Current().LoadScene(index); }
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
+        return Runtime::Current().LoadSceneAsync(name);
+    }
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int index) {
+        return Runtime::Current().LoadSceneAsync(index);
+    }
+    static int SceneCountInBuildSettings() { return Runtime::Current().SceneCountInBuild(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,350 @@
+#include "engine/core/SceneLoader.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxTemplateDepth = 16;
+
+class Builder {
+public:
+    explicit Builder(LoadContext& c) : ctx(c) {}
+
+    std::unique_ptr<GameObject> Object(const Json& j, const std::string& path, int depth);
+
+private:
+    std::unique_ptr<GameObject> Plain(const Json& j, const std::string& path, int depth);
+    std::unique_ptr<GameObject> Instance(const Json& j, const std::string& path, int depth);
+    bool Placement(const Json& j, GameObject& o, const std::string& path);
+    bool Components(const Json& list, GameObject& o, const std::string& path);
+    bool Fields(const Json& j, Component& c, const TypeInfo& info, const std::string& path, bool allowMeta);
+    void RegisterId(const Json& j, GameObject& o, const std::string& path);
+
+    LoadContext& ctx;
+    int autoId = 0;
+};
+
+bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
+    for (auto* k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+std::unique_ptr<GameObject> Builder::Object(const Json& j, const std::string& path, int depth) {
+    if (!j.is_object()) {
+        ctx.Error(path, "expected an object, found " + detail::TypeWord(j));
+        return nullptr;
+    }
+    if (j.contains("template")) return Instance(j, path, depth);
+    return Plain(j, path, depth);
+}
+
+void Builder::RegisterId(const Json& j, GameObject& o, const std::string& path) {
+    if (!j.contains("id")) return;
+    if (!j["id"].is_string() || j["id"].get<std::string>().empty()) {
+        ctx.Error(path + ".id", "expected a non-empty text");
+        return;
+    }
+    std::string key = ctx.scope + j["id"].get<std::string>();
+    if (!ctx.ids.emplace(key, &o).second) ctx.Error(path + ".id", "the id '" + j["id"].get<std::string>() + "' is used twice");
+}
+
+bool Builder::Placement(const Json& j, GameObject& o, const std::string& path) {
+    bool ok = true;
+    Transform& t = o.GetTransform();
+    if (auto it = j.find("name"); it != j.end()) {
+        std::string name;
+        if (Codec<std::string>::Read(*it, name, ctx, path + ".name")) o.SetName(name);
+        else ok = false;
+    }
+    if (auto it = j.find("tag"); it != j.end()) {
+        std::string tag;
+        if (Codec<std::string>::Read(*it, tag, ctx, path + ".tag")) o.SetTag(tag);
+        else ok = false;
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+        int layer = 0;
+        if (!Codec<int>::Read(*it, layer, ctx, path + ".layer")) {
+            ok = false;
+        } else if (layer < 0 || layer > 31) {
+            ctx.Error(path + ".layer", "a layer is 0..31");
+            ok = false;
+        } else {
+            o.SetLayer(layer);
+        }
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+        bool active = true;
+        if (Codec<bool>::Read(*it, active, ctx, path + ".active")) o.SetActive(active);
+        else ok = false;
+    }
+    glm::vec3 v;
+    if (auto it = j.find("position"); it != j.end()) {
+        if (Codec<glm::vec3>::Read(*it, v, ctx, path + ".position")) t.SetLocalPosition(v);
+        else ok = false;
+    }
+    if (auto it = j.find("rotation"); it != j.end()) {
+        if (Codec<glm::vec3>::Read(*it, v, ctx, path + ".rotation")) t.SetLocalEulerAngles(v);
+        else ok = false;
+    }
+    if (auto it = j.find("scale"); it != j.end()) {
+        if (Codec<glm::vec3>::Read(*it, v, ctx, path + ".scale")) t.SetLocalScale(v);
+        else ok = false;
+    }
+    return ok;
+}
+
+bool Builder::Fields(const Json& j, Component& c, const TypeInfo& info, const std::string& path, bool allowMeta) {
+    bool ok = true;
+    for (auto& [key, value] : j.items()) {
+        if (allowMeta && IsOneOf(key, {"type", "enabled"})) continue;
+        const FieldInfo* f = info.FindField(key);
+        if (!f) {
+            ctx.Error(path + "." + key, "unknown field '" + key + "' of " + info.name);
+            ok = false;
+            continue;
+        }
+        // Field accessors expect the most-derived object, which is the type the info describes.
+        ok = f->read(dynamic_cast<void*>(&c), value, ctx, path + "." + key) && ok;
+    }
+    if (allowMeta) {
+        if (auto it = j.find("enabled"); it != j.end()) {
+            bool on = true;
+            if (Codec<bool>::Read(*it, on, ctx, path + ".enabled")) c.SetEnabled(on);
+            else ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Builder::Components(const Json& list, GameObject& o, const std::string& path) {
+    if (!list.is_array()) {
+        ctx.Error(path, "expected a list of components, found " + detail::TypeWord(list));
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string p = path + "[" + std::to_string(i) + "]";
+        const Json& cj = list[i];
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+            ctx.Error(p, "a component needs \"type\"");
+            ok = false;
+            continue;
+        }
+        std::string type = cj["type"].get<std::string>();
+        const TypeInfo* info = Registry::Find(type);
+        if (!info || !info->create) {
+            ctx.Error(p + ".type", "unknown component '" + type + "'");
+            ok = false;
+            continue;
+        }
+        Component* c = o.AddComponent(info->create());
+        ok = Fields(cj, *c, *info, p, true) && ok;
+    }
+    return ok;
+}
+
+std::unique_ptr<GameObject> Builder::Plain(const Json& j, const std::string& path, int depth) {
+    bool ok = true;
+    for (auto& [key, value] : j.items())
+        if (!IsOneOf(key, {"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components",
+                           "children", "comment"})) {
+            ctx.Error(path + "." + key, "unknown object member '" + key + "'");
+            ok = false;
+        }
+    auto o = std::make_unique<GameObject>("GameObject");
+    RegisterId(j, *o, path);
+    ok = Placement(j, *o, path) && ok;
+    if (auto it = j.find("components"); it != j.end()) ok = Components(*it, *o, path + ".components") && ok;
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) {
+            ctx.Error(path + ".children", "expected a list of objects");
+            ok = false;
+        } else {
+            for (size_t i = 0; i < it->size(); ++i) {
+                auto child = Object((*it)[i], path + ".children[" + std::to_string(i) + "]", depth);
+                if (!child) {
+                    ok = false;
+                    continue;
+                }
+                child->GetTransform().SetParent(&o->GetTransform(), false);
+                child.release();  // now owned by its parent
+            }
+        }
+    }
+    if (!ok) return nullptr;
+    return o;
+}
+
+std::unique_ptr<GameObject> Builder::Instance(const Json& j, const std::string& path, int depth) {
+    for (auto& [key, value] : j.items())
+        if (!IsOneOf(key, {"template", "id", "name", "tag", "layer", "active", "position", "rotation", "scale", "set",
+                           "comment"})) {
+            ctx.Error(path + "." + key, "unknown template-instance member '" + key + "'");
+            return nullptr;
+        }
+    if (!j["template"].is_string()) {
+        ctx.Error(path + ".template", "expected a template name");
+        return nullptr;
+    }
+    std::string name = j["template"].get<std::string>();
+    if (depth >= kMaxTemplateDepth) {
+        ctx.Error(path + ".template", "templates nest too deep (a template that contains itself?)");
+        return nullptr;
+    }
+    auto file = Resources::FindTemplate(name);
+    if (!file) {
+        ctx.Error(path + ".template", "no template named '" + name + "'");
+        return nullptr;
+    }
+    auto text = Resources::ReadFile(*file);
+    Json tj = text ? Json::parse(*text, nullptr, false) : Json(Json::value_t::discarded);
+    if (tj.is_discarded()) {
+        ctx.Error(path + ".template", "template '" + name + "' (" + file->string() + ") is not valid JSON");
+        return nullptr;
+    }
+    std::string instanceId =
+        j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : "#" + name + std::to_string(++autoId);
+    std::string outer = ctx.scope;
+    ctx.scope = outer + instanceId + "/";
+    std::string savedFile = ctx.file;
+    ctx.file = savedFile + " > template " + name;
+    auto o = Object(tj, "", depth + 1);
+    ctx.file = savedFile;
+    std::string inner = ctx.scope;
+    ctx.scope = outer;
+    if (!o) return nullptr;
+    RegisterId(j, *o, path);
+    bool ok = Placement(j, *o, path);
+    if (auto it = j.find("set"); it != j.end()) {
+        if (!it->is_object()) {
+            ctx.Error(path + ".set", "expected an object of overrides by id");
+            return nullptr;
+        }
+        for (auto& [localId, overrides] : it->items()) {
+            std::string p = path + ".set." + (localId.empty() ? "(root)" : localId);
+            GameObject* target = localId.empty() ? o.get() : nullptr;
+            if (!target) {
+                auto found = ctx.ids.find(inner + localId);
+                if (found != ctx.ids.end()) target = found->second;
+            }
+            if (!target || !overrides.is_object()) {
+                ctx.Error(p, target ? "expected an object" : "template '" + name + "' has no object with id '" + localId + "'");
+                ok = false;
+                continue;
+            }
+            for (auto& [key, value] : overrides.items()) {
+                if (IsOneOf(key, {"name", "tag", "layer", "active", "position", "rotation", "scale"})) {
+                    Json one = Json::object();
+                    one[key] = value;
+                    ok = Placement(one, *target, p) && ok;
+                    continue;
+                }
+                Component* comp = nullptr;
+                for (auto& c : target->Components())
+                    if (c->Type() && c->Type()->name == key) {
+                        comp = c.get();
+                        break;
+                    }
+                if (!comp || !value.is_object()) {
+                    ctx.Error(p + "." + key, comp ? "expected an object of fields" : "no component '" + key + "' there");
+                    ok = false;
+                    continue;
+                }
+                ok = Fields(value, *comp, *comp->Type(), p + "." + key, true) && ok;
+            }
+        }
+    }
+    if (!ok) return nullptr;
+    return o;
+}
+
+std::unique_ptr<Scene> SceneFromJson(const Json& doc, LoadContext& ctx) {
+    if (!doc.is_object()) {
+        ctx.Error("", "a scene file is an object with \"objects\"");
+        return nullptr;
+    }
+    for (auto& [key, value] : doc.items())
+        if (!IsOneOf(key, {"objects", "settings", "comment"})) ctx.Error(key, "unknown scene member '" + key + "'");
+    auto scene = std::make_unique<Scene>();
+    if (doc.contains("settings")) scene->settings = doc["settings"];
+    Builder b(ctx);
+    if (auto it = doc.find("objects"); it != doc.end()) {
+        if (!it->is_array()) {
+            ctx.Error("objects", "expected a list of objects");
+        } else {
+            for (size_t i = 0; i < it->size(); ++i) {
+                auto o = b.Object((*it)[i], "objects[" + std::to_string(i) + "]", 0);
+                if (o) scene->roots.push_back(std::move(o));
+            }
+        }
+    }
+    if (ctx.Ok()) ctx.RunFixups();
+    if (!ctx.Ok()) return nullptr;
+    return scene;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> SceneLoader::BuildSceneFromText(const std::string& text, const std::string& fileName,
+                                                       std::string& error) {
+    LoadContext ctx(fileName);
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = fileName + ": not valid JSON";
+        Log::Error("Refused " + error);
+        return nullptr;
+    }
+    auto scene = SceneFromJson(doc, ctx);
+    if (!scene) {
+        error = ctx.FirstError();
+        for (auto& e : ctx.errors) Log::Error("Refused " + e);
+    }
+    return scene;
+}
+
+std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& relativePath, std::string& error) {
+    auto path = Resources::Find(relativePath);
+    if (!path) {
+        error = "no file " + relativePath + " under the asset folders";
+        return nullptr;
+    }
+    auto text = Resources::ReadFile(*path);
+    if (!text) {
+        error = "cannot read " + path->string();
+        return nullptr;
+    }
+    return BuildSceneFromText(*text, path->string(), error);
+}
+
+std::unique_ptr<GameObject> SceneLoader::BuildObjectFromText(const std::string& text, const std::string& fileName,
+                                                             std::string& error) {
+    LoadContext ctx(fileName);
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = fileName + ": not valid JSON";
+        Log::Error("Refused " + error);
+        return nullptr;
+    }
+    Builder b(ctx);
+    auto o = b.Object(doc, "", 0);
+    if (o && ctx.Ok()) ctx.RunFixups();
+    if (!o || !ctx.Ok()) {
+        error = ctx.FirstError();
+        for (auto& e : ctx.errors) Log::Error("Refused " + e);
+        return nullptr;
+    }
+    return o;
+}
+
+std::unique_ptr<GameObject> SceneLoader::BuildTemplate(const std::string& name, std::string& error) {
+    // An instance node makes the template's own ids scoped like any other instance.
+    Json node = {{"template", name}};
+    return BuildObjectFromText(node.dump(), "template " + name, error);
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A 2D texture in 32-bit colour, read and written per pixel. Pixel (0,0) is bottom left.
+// Apply() marks the written pixels ready for drawing.
+class Texture {
+public:
+    Texture() = default;
+    Texture(int width, int height, glm::vec4 fill = {1, 1, 1, 1});
+
+    std::string name;
+    int Width() const { return width; }
+    int Height() const { return height; }
+    // Coordinates outside the texture are clamped to its edge.
+    glm::vec4 GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const glm::vec4& color);
+    // Bilinear read at texture coordinates 0..1.
+    glm::vec4 GetPixelBilinear(float u, float v) const;
+    void Apply() { ++appliedVersion; }
+    std::uint64_t AppliedVersion() const { return appliedVersion; }
+    const std::vector<std::uint8_t>& Rgba() const { return pixels; }  // width*height*4 bytes, rows bottom up
+    bool readable = true;
+
+    // Reads a PNG or JPEG file (stb). Null when the file is not an image.
+    static std::shared_ptr<Texture> LoadFile(const std::string& path);
+
+private:
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::uint64_t appliedVersion = 0;
+};
+
+// A picture for the interface: a texture (possibly shared) and the rectangle of it in pixels.
+struct Sprite {
+    std::string name;
+    std::shared_ptr<Texture> texture;
+    glm::vec4 rect{0, 0, 0, 0};  // x, y, width, height in texture pixels
+};
+
+}  // namespace engine

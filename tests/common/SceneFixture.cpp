@@ -1,0 +1,40 @@
+#include "tests/common/SceneFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/EngineTypes.h"
+#include "engine/core/Resources.h"
+
+namespace testing_support {
+
+SceneFixture::SceneFixture() {
+    engine::Log::SetEcho(std::getenv("SCRUBLINE_TEST_LOG") != nullptr);
+    engine::RegisterTypes();
+    log = std::make_unique<engine::LogCapture>();
+    runtime = std::make_unique<engine::Runtime>();
+}
+
+SceneFixture::~SceneFixture() {
+    runtime.reset();
+    log.reset();
+}
+
+engine::Scene& SceneFixture::LoadSceneText(const std::string& json, const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("scrubline-scenes-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes" / (name + ".json")) << json;
+    auto roots = engine::Resources::Roots();
+    if (roots.empty() || roots.front() != dir) engine::Resources::AddRootFirst(dir);
+    int index = runtime->BuildIndexOf(name);
+    if (index < 0) {
+        runtime->Build().push_back({name, "scenes/" + name + ".json"});
+        index = runtime->SceneCountInBuild() - 1;
+    }
+    runtime->LoadScene(index);
+    runtime->Frame();
+    return runtime->ActiveScene();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,28 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace testing_support {
+
+// A fresh engine runtime on the virtual clocks, with the log captured and kept off stderr.
+class SceneFixture : public ::testing::Test {
+protected:
+    SceneFixture();
+    ~SceneFixture() override;
+
+    // Runs frames until `seconds` of real time have passed.
+    void Step(double seconds) { runtime->Step(seconds); }
+    void Frames(int n) { runtime->RunFrames(n); }
+    // Builds a scene from JSON text and makes it the active one (through a build entry).
+    engine::Scene& LoadSceneText(const std::string& json, const std::string& name = "Test");
+
+    std::unique_ptr<engine::LogCapture> log;
+    std::unique_ptr<engine::Runtime> runtime;
+};
+
+}  // namespace testing_support
