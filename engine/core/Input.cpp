@@ -31,6 +31,7 @@ void Input::BeginFrame() {
             hasNext = false;
         } else {
             currentState.mouseDelta = {0, 0};
+            currentState.typed.clear();
             // A touch that ended or was cancelled is gone the frame after.
             std::erase_if(currentState.touches,
                           [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
@@ -54,6 +55,10 @@ bool Input::GetMouseButtonUp(int button) { return button == 0 && !currentState.m
 glm::vec2 Input::MousePosition() { return currentState.mousePosition; }
 glm::vec2 Input::MouseDelta() { return currentState.mouseDelta; }
 bool Input::GetKey(const std::string& key) { return currentState.keys.count(key) > 0; }
+bool Input::GetKeyDown(const std::string& key) {
+    return currentState.keys.count(key) > 0 && previousState.keys.count(key) == 0;
+}
+const std::string& Input::TypedText() { return currentState.typed; }
 glm::vec2 Input::MoveStick() { return currentState.moveStick; }
 bool Input::IsMobilePlatform() { return mobile; }
 void Input::SetMobilePlatform(bool m) { mobile = m; }

@@ -23,6 +23,7 @@ struct InputState {
     glm::vec2 mouseDelta{0.0f};
     std::set<std::string> keys;  // names: "w", "a", "s", "d", "up", "left", "space", ...
     glm::vec2 moveStick{0.0f};   // virtual stick, -1..1 on each axis
+    std::string typed;           // characters typed this frame, UTF-8 (for text fields)
 };
 
 class Input {
@@ -35,6 +36,8 @@ public:
     static glm::vec2 MousePosition();
     static glm::vec2 MouseDelta();
     static bool GetKey(const std::string& key);
+    static bool GetKeyDown(const std::string& key);  // pressed this frame
+    static const std::string& TypedText();           // characters typed this frame
     static glm::vec2 MoveStick();
     static bool IsMobilePlatform();
     static void SetMobilePlatform(bool mobile);

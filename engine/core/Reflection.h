@@ -17,7 +17,7 @@
 
 namespace engine {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // members keep their order when written
 class LoadContext;
 
 enum class ArgKind { None, Bool, Int, Float, String, Object };

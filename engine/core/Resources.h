@@ -28,18 +28,26 @@ public:
     static std::optional<std::string> ReadFile(const std::filesystem::path& path);
 
     // Typed resources through a loader registered for the type; results are cached by name.
+    // The loader runs unlocked, so a loader may load what its resource refers to (a material
+    // its textures); when two loads race, the first one cached wins.
     template <class R>
     static std::shared_ptr<R> Load(const std::string& name) {
-        std::lock_guard lock(Mutex());
         auto key = std::make_pair(std::type_index(typeid(R)), name);
-        auto& cache = Cache();
-        if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<R>(it->second);
-        auto& loaders = Loaders();
-        auto lit = loaders.find(typeid(R));
-        if (lit == loaders.end()) return nullptr;
-        std::shared_ptr<void> res = lit->second(name);
-        if (res) cache[key] = res;
-        return std::static_pointer_cast<R>(res);
+        std::function<std::shared_ptr<void>(const std::string&)> loader;
+        {
+            std::lock_guard lock(Mutex());
+            auto& cache = Cache();
+            if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<R>(it->second);
+            auto& loaders = Loaders();
+            auto lit = loaders.find(typeid(R));
+            if (lit == loaders.end()) return nullptr;
+            loader = lit->second;
+        }
+        std::shared_ptr<void> res = loader(name);
+        if (!res) return nullptr;
+        std::lock_guard lock(Mutex());
+        auto [it, inserted] = Cache().emplace(key, std::move(res));
+        return std::static_pointer_cast<R>(it->second);
     }
     template <class R>
     static void RegisterLoader(std::function<std::shared_ptr<R>(const std::string& name)> loader) {

@@ -99,12 +99,12 @@ void Runtime::Frame() {
     Input::BeginFrame();
     MainThreadQueue::Drain();
     RunStartPhase();
-    for (auto* s : systemOrder) s->BeforeUpdate();
+    for (size_t i = 0; i < systemOrder.size(); ++i) systemOrder[i]->BeforeUpdate();  // hooks may create systems
     RunUpdatePhase();
     RunRoutines();
     RunInvokes();
     tweens->Update(deltaTime);
-    for (auto* s : systemOrder) s->AfterUpdate();
+    for (size_t i = 0; i < systemOrder.size(); ++i) systemOrder[i]->AfterUpdate();
     ProcessDestroyQueue();
     ProcessLoads();
     ProcessDestroyQueue();
@@ -113,7 +113,7 @@ void Runtime::Frame() {
         for (size_t i = 0; i < updateList.size(); ++i) updateList[i]->updateIndex = static_cast<int>(i);
         updateListHasHoles = false;
     }
-    for (auto* s : systemOrder) s->EndOfFrame();
+    for (size_t i = 0; i < systemOrder.size(); ++i) systemOrder[i]->EndOfFrame();
     inFrame = false;
 }
 

@@ -15,7 +15,7 @@ struct Scene {
     std::string path;
     int handle = 0;
     std::vector<std::unique_ptr<GameObject>> roots;
-    nlohmann::json settings;  // the file's "settings" block, read by the systems that own its keys
+    nlohmann::ordered_json settings;  // the file's "settings" block, read by the systems that own its keys
     bool IsValid() const { return handle != 0; }
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 namespace {
@@ -345,6 +346,33 @@ std::unique_ptr<GameObject> SceneLoader::BuildTemplate(const std::string& name, 
     // An instance node makes the template's own ids scoped like any other instance.
     Json node = {{"template", name}};
     return BuildObjectFromText(node.dump(), "template " + name, error);
+}
+
+bool SceneLoader::LoadBuildList(Runtime& runtime, const std::string& relativePath) {
+    auto path = Resources::Find(relativePath);
+    if (!path) {
+        Log::Error("No build list: " + relativePath + " is not under the asset folders.");
+        return false;
+    }
+    auto text = Resources::ReadFile(*path);
+    Json doc = text ? Json::parse(*text, nullptr, false) : Json(Json::value_t::discarded);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        Log::Error("Refused build list " + path->string() + ": expected {\"scenes\": [{\"name\", \"path\"}]}");
+        return false;
+    }
+    std::vector<BuildEntry> entries;
+    for (size_t i = 0; i < doc["scenes"].size(); ++i) {
+        const Json& e = doc["scenes"][i];
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("path") ||
+            !e["path"].is_string()) {
+            Log::Error("Refused build list " + path->string() + ": scenes[" + std::to_string(i) +
+                       "] needs a \"name\" and a \"path\"");
+            return false;
+        }
+        entries.push_back({e["name"].get<std::string>(), e["path"].get<std::string>()});
+    }
+    runtime.Build() = std::move(entries);
+    return true;
 }
 
 }  // namespace engine

@@ -29,6 +29,9 @@ public:
     static std::unique_ptr<GameObject> BuildTemplate(const std::string& name, std::string& error);
     static std::unique_ptr<GameObject> BuildObjectFromText(const std::string& text, const std::string& fileName,
                                                            std::string& error);
+    // Reads the build list (build.json: {"scenes": [{"name": ..., "path": ...}]}, index = position)
+    // into the runtime. False, with a log line, when it is missing or malformed.
+    static bool LoadBuildList(class Runtime& runtime, const std::string& relativePath = "build.json");
 };
 
 }  // namespace engine

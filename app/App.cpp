@@ -1,0 +1,131 @@
+#include "app/App.h"
+
+#include <charconv>
+#include <chrono>
+#include <thread>
+
+#include "app/AppTypes.h"
+#include "engine/EngineTypes.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/net/HttpClient.h"
+#include "engine/storage/Profile.h"
+#include "engine/storage/Settings.h"
+
+namespace app {
+using engine::Log;
+
+std::string Usage() {
+    return "usage: scrubline [--headless] [--seconds N] [--profile DIR] [--assets DIR]... [--scene NAME] [--autoplay]\n"
+           "  --headless      run without a window, on virtual clocks\n"
+           "  --seconds N     stop after N seconds of (virtual) time\n"
+           "  --profile DIR   keep stored settings and logs in DIR\n"
+           "  --assets DIR    read scenes, templates and resources from DIR first\n"
+           "  --scene NAME    start in the scene NAME of the build list\n"
+           "  --autoplay      play the game through its input, headless\n";
+}
+
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& out) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            (void)name;
+            return args[++i];
+        };
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--autoplay") {
+            out.autoplay = true;
+            out.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--seconds") {
+            auto v = value("--seconds");
+            if (!v) return "--seconds needs a number";
+            double s = 0;
+            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
+            if (ec != std::errc() || p != v->data() + v->size() || s < 0) return "--seconds needs a number, not '" + *v + "'";
+            out.seconds = s;
+        } else if (a == "--profile") {
+            auto v = value("--profile");
+            if (!v || v->empty()) return "--profile needs a folder";
+            out.profile = *v;
+        } else if (a == "--assets") {
+            auto v = value("--assets");
+            if (!v || v->empty()) return "--assets needs a folder";
+            out.assets.push_back(*v);
+        } else if (a == "--scene") {
+            auto v = value("--scene");
+            if (!v || v->empty()) return "--scene needs a scene name";
+            out.scene = *v;
+        } else {
+            return "unknown option '" + a + "'";
+        }
+    }
+    return std::nullopt;
+}
+
+int Run(const AppOptions& options) {
+    namespace fs = std::filesystem;
+    for (auto it = options.assets.rbegin(); it != options.assets.rend(); ++it) {
+        std::error_code ec;
+        if (!fs::is_directory(*it, ec)) {
+            Log::Error("--assets " + *it + " is not a folder");
+            return 2;
+        }
+        engine::Resources::AddRootFirst(*it);
+    }
+    if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
+    if (!engine::Settings::Open(engine::Profile::PathOf(engine::Settings::DefaultFileName)))
+        Log::Warning("Stored settings are kept in memory only for this run.");
+
+    engine::RegisterTypes();
+    RegisterAppTypes();
+
+    engine::RuntimeOptions ro;
+    ro.virtualClock = true;
+    if (!options.headless) Log::Info("scrubline: this build has no desktop window yet; running headless.");
+    engine::Runtime runtime(ro);
+    // HTTP timeouts follow the same clock as everything else (virtual when headless).
+    engine::HttpClient::Shared().SetClock([&runtime] { return runtime.realTime; });
+    if (!engine::SceneLoader::LoadBuildList(runtime)) return 1;
+    if (runtime.SceneCountInBuild() == 0) {
+        Log::Error("The build list has no scenes.");
+        return 1;
+    }
+    int first = 0;
+    if (!options.scene.empty()) {
+        first = runtime.BuildIndexOf(options.scene);
+        if (first < 0) {
+            Log::Error("No scene named '" + options.scene + "' in the build list.");
+            return 2;
+        }
+    }
+    runtime.LoadScene(first);
+    runtime.Frame();
+    if (runtime.ActiveScene().buildIndex != first) {
+        Log::Error("The first scene could not be loaded.");
+        return 1;
+    }
+
+    auto driver = options.autoplay ? MakeAutoplayDriver(runtime) : nullptr;
+    if (options.autoplay && !driver) return 1;
+    const double limit = options.seconds.value_or(-1);
+    while (!runtime.QuitRequested()) {
+        if (limit >= 0 && runtime.realTime + 1e-9 >= limit) break;
+        if (driver) driver->BeforeFrame();
+        engine::HttpClient::Shared().Poll();
+        runtime.Frame();
+        if (driver && driver->Finished()) break;
+    }
+    int code = runtime.QuitRequested() ? runtime.ExitCode() : 0;
+    if (driver) code = driver->ExitCode();
+    engine::Settings::Save();
+    engine::HttpClient::Shared().SetClock(nullptr);
+    return code;
+}
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+#include <memory>
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+// Registers the application's own components (the demo narrator).
+void RegisterAppTypes();
+
+// Plays the game through the input layer; the app asks it before and after each frame.
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual void BeforeFrame() = 0;
+    virtual bool Finished() const = 0;
+    virtual int ExitCode() const = 0;
+};
+
+// Null until the game has a driver.
+std::unique_ptr<Driver> MakeAutoplayDriver(engine::Runtime& runtime);
+
+}  // namespace app

@@ -1,0 +1,58 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/EngineTypes.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneLoader.h"
+
+namespace {
+
+class Idle : public engine::Component {
+public:
+    float a = 0;
+    int b = 0;
+    void Update() override {}
+    static void Reflect(engine::TypeBuilder<Idle>& t) { t.Field("a", &Idle::a).Field("b", &Idle::b); }
+};
+
+void Setup() {
+    engine::Log::SetEcho(false);
+    engine::RegisterTypes();
+    engine::Registry::Register<Idle>("Idle");
+}
+
+// One frame of a scene of 10,000 objects, each with one component that does nothing.
+void BM_EmptyFrame10k(benchmark::State& state) {
+    Setup();
+    engine::Runtime rt;
+    for (int i = 0; i < 10000; ++i) engine::GameObject::Create("o" + std::to_string(i))->AddComponent<Idle>();
+    rt.Frame();
+    for (auto _ : state) rt.Frame();
+}
+BENCHMARK(BM_EmptyFrame10k)->Unit(benchmark::kMillisecond);
+
+// Building a scene file of 5,000 objects with 3 components each.
+void BM_LoadScene5k(benchmark::State& state) {
+    Setup();
+    engine::Runtime rt;
+    std::string text = R"({"objects":[)";
+    for (int i = 0; i < 5000; ++i) {
+        if (i) text += ",";
+        text += R"({"name":"o)" + std::to_string(i) + R"(","position":[1,2,3],"components":[{"type":"Idle","a":1.5},{"type":"Idle","b":2},{"type":"MainThreadDispatcher"}]})";
+    }
+    text += "]}";
+    for (auto _ : state) {
+        std::string error;
+        auto scene = engine::SceneLoader::BuildSceneFromText(text, "bench.json", error);
+        benchmark::DoNotOptimize(scene);
+        if (!scene) state.SkipWithError(error.c_str());
+    }
+}
+BENCHMARK(BM_LoadScene5k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

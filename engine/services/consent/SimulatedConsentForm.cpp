@@ -1,0 +1,20 @@
+#include "engine/services/consent/SimulatedConsentForm.h"
+
+namespace engine::consent {
+
+void SimulatedConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed) {
+    core->Calls().Record("ConsentForm.Show");
+    auto& scheduler = core->Scheduler();
+    if (shown.exchange(true)) {
+        scheduler.Schedule(0, [onDismissed = std::move(onDismissed)] {
+            if (onDismissed) onDismissed(FormError{FormError::InvalidOperation, "The consent form was already shown."});
+        });
+        return;
+    }
+    scheduler.Schedule(core->Config().userDecisionSeconds, [core = core, onDismissed = std::move(onDismissed)] {
+        auto error = core->Decide();
+        if (onDismissed) onDismissed(error);
+    });
+}
+
+}  // namespace engine::consent

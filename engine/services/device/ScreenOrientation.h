@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+
+enum class ScreenOrientation {
+    Unknown = 0,
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4,
+};
+
+}  // namespace engine
