@@ -1,9 +1,15 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/CoreTypes.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 
-void RegisterTypes() { RegisterCoreTypes(); }
+void RegisterTypes() {
+    RegisterCoreTypes();
+    RegisterRenderTypes();
+    RegisterAudioTypes();
+}
 
 }  // namespace engine

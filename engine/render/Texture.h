@@ -22,21 +22,28 @@ public:
     void SetPixel(int x, int y, const glm::vec4& color);
     // Bilinear read at texture coordinates 0..1.
     glm::vec4 GetPixelBilinear(float u, float v) const;
+    // Every pixel, row by row from the bottom; SetPixels refuses a list of the wrong size.
+    std::vector<glm::vec4> GetPixels() const;
+    bool SetPixels(const std::vector<glm::vec4>& colors);
     void Apply() { ++appliedVersion; }
     std::uint64_t AppliedVersion() const { return appliedVersion; }
     const std::vector<std::uint8_t>& Rgba() const { return pixels; }  // width*height*4 bytes, rows bottom up
     bool readable = true;
 
-    // Reads a PNG or JPEG file (stb). Null when the file is not an image.
+    // Reads a PNG or JPEG file (stb). Null, with a log line naming the file, when it is not an image.
     static std::shared_ptr<Texture> LoadFile(const std::string& path);
+    // Writes the pixels as a PNG file (screenshots, tools).
+    bool SavePng(const std::string& path) const;
 
 private:
+    size_t Offset(int x, int y) const;  // byte offset of the clamped pixel
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels;
     std::uint64_t appliedVersion = 0;
 };
 
 // A picture for the interface: a texture (possibly shared) and the rectangle of it in pixels.
+// Loaded by name, a sprite covers the whole texture of that name.
 struct Sprite {
     std::string name;
     std::shared_ptr<Texture> texture;
