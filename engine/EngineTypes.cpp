@@ -3,6 +3,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -10,6 +11,7 @@ void RegisterTypes() {
     RegisterCoreTypes();
     RegisterRenderTypes();
     RegisterAudioTypes();
+    RegisterUiTypes();
 }
 
 }  // namespace engine

@@ -1,0 +1,40 @@
+#include "engine/ui/Selectable.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+bool Selectable::IsInteractable() const { return interactable && CanvasGroup::StateAt(GetGameObject()).interactable; }
+
+void Selectable::UpdateVisual() {
+    Graphic* g = targetGraphic.Get();
+    if (!g) return;
+    if (!IsInteractable()) g->tint = colors.disabledColor;
+    else if (pressed) g->tint = colors.pressedColor;
+    else g->tint = colors.normalColor;
+}
+
+void Selectable::OnPointerDown(const PointerEventData&) {
+    pressed = IsInteractable();
+    UpdateVisual();
+}
+
+void Selectable::OnPointerUp(const PointerEventData&) {
+    pressed = false;
+    UpdateVisual();
+}
+
+void Selectable::Awake() {
+    RectTransform::Require(GetGameObject());
+    if (!targetGraphic) targetGraphic = GetGameObject().GetComponent<Graphic>();
+    UpdateVisual();
+}
+
+void Selectable::OnDisable() {
+    pressed = false;
+    UpdateVisual();
+}
+
+}  // namespace engine

@@ -1,0 +1,260 @@
+#include "engine/ui/UiEventSystem.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+namespace {
+PointerHandler* HandlerOf(Component& c, int kinds) {
+    if (c.IsDestroyPending() || !c.IsActiveAndEnabled()) return nullptr;
+    auto* h = dynamic_cast<PointerHandler*>(&c);
+    return h && (h->PointerEvents() & kinds) ? h : nullptr;
+}
+
+const char* MomentName(int kind) {
+    switch (kind) {
+        case PointerHandler::Down: return "OnPointerDown";
+        case PointerHandler::Up: return "OnPointerUp";
+        case PointerHandler::Click: return "OnPointerClick";
+        default: return "OnDrag";
+    }
+}
+}  // namespace
+
+void UiEventSystem::AddCanvas(Canvas& canvas) {
+    std::erase_if(canvases, [&](const CanvasEntry& e) { return e.canvas.Get() == &canvas || !e.canvas; });
+    canvases.push_back({Ref<Canvas>(&canvas), nextSequence++});
+}
+
+void UiEventSystem::RemoveCanvas(Canvas& canvas) {
+    std::erase_if(canvases, [&](const CanvasEntry& e) { return e.canvas.Get() == &canvas || !e.canvas; });
+}
+
+void UiEventSystem::Pass(std::vector<UiElement>* out, bool visuals) {
+    std::erase_if(canvases, [](const CanvasEntry& e) { return !e.canvas; });
+    std::vector<Canvas*> roots;
+    for (auto& e : canvases) {
+        Canvas* c = e.canvas.Get();
+        if (c->IsActiveAndEnabled() && !c->IsDestroyPending() && c->IsRootCanvas()) roots.push_back(c);
+    }
+    // Entries are kept in enabling order, so a stable sort leaves later canvases on top at equal orders.
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    glm::vec2 screen = Input::ScreenSize();
+    for (Canvas* root : roots) {
+        GameObject& o = root->GetGameObject();
+        Transform* parent = o.GetTransform().Parent();
+        GroupState above = parent ? CanvasGroup::StateAt(parent->GetGameObject()) : GroupState{};
+        Walk(o, *root, nullptr, above, out, visuals, screen);
+    }
+}
+
+void UiEventSystem::Walk(GameObject& o, Canvas& root, RectTransform* parentRect, GroupState state,
+                         std::vector<UiElement>* out, bool visuals, glm::vec2 screen) {
+    if (!o.ActiveSelf() || o.IsDestroyPending()) return;
+    bool isRoot = &o == &root.GetGameObject();
+    if (!isRoot)
+        if (auto* inner = o.GetComponent<Canvas>(); inner && !inner->IsEnabled()) return;  // a switched-off canvas hides its branch
+    RectTransform* rt = o.GetComponent<RectTransform>();
+    if (rt) {
+        if (isRoot) rt->LayoutAsScreen(screen);
+        else rt->LayoutIn(parentRect ? parentRect->rect : Rect{});
+    }
+    state = CanvasGroup::Apply(state, o);
+    for (auto& c : o.Components()) {
+        if (c->IsDestroyPending() || !c->IsEnabled()) continue;
+        if (visuals)
+            if (auto* s = dynamic_cast<Selectable*>(c.get())) s->UpdateVisual();
+        if (out)
+            if (auto* g = dynamic_cast<Graphic*>(c.get())) out->push_back({g, &root, state});
+    }
+    for (Transform* child : o.GetTransform().Children()) Walk(child->GetGameObject(), root, rt, state, out, visuals, screen);
+}
+
+std::vector<UiElement> UiEventSystem::Elements() {
+    std::vector<UiElement> out;
+    Pass(&out, false);
+    return out;
+}
+
+Graphic* UiEventSystem::TopAt(const std::vector<UiElement>& elements, glm::vec2 point) {
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        Graphic* g = it->graphic;
+        if (!g->raycastTarget || !it->group.blocksRaycasts) continue;
+        auto* rt = g->GetGameObject().GetComponent<RectTransform>();
+        glm::vec2 local;
+        if (rt && rt->ScreenToLocal(point, local) && rt->rect.Contains(local)) return g;
+    }
+    return nullptr;
+}
+
+Graphic* UiEventSystem::Raycast(glm::vec2 screenPoint) { return TopAt(Elements(), screenPoint); }
+
+GameObject* UiEventSystem::HandlerObject(GameObject* from, int kinds) {
+    if (!from) return nullptr;
+    for (Transform* t = &from->GetTransform(); t; t = t->Parent()) {
+        GameObject& o = t->GetGameObject();
+        for (auto& c : o.Components())
+            if (HandlerOf(*c, kinds)) return &o;
+    }
+    return nullptr;
+}
+
+GameObject* UiEventSystem::PressTargetFor(Graphic* hit) {
+    GameObject* from = hit ? &hit->GetGameObject() : nullptr;
+    GameObject* target = HandlerObject(from, PointerHandler::Down);
+    return target ? target : HandlerObject(from, PointerHandler::Click);
+}
+
+GameObject* UiEventSystem::PressTargetAt(glm::vec2 screenPoint) { return PressTargetFor(Raycast(screenPoint)); }
+
+void UiEventSystem::Send(GameObject& target, int kind, const PointerEventData& e) {
+    // Handlers may change the object's components, so they are gathered first and checked for
+    // liveness before each call.
+    std::vector<Ref<Component>> handlers;
+    for (auto& c : target.Components())
+        if (HandlerOf(*c, kind)) handlers.emplace_back(c.get());
+    for (auto& ref : handlers) {
+        Component* c = ref.Get();
+        if (!c || !HandlerOf(*c, kind)) continue;
+        auto* h = dynamic_cast<PointerHandler*>(c);
+        try {
+            switch (kind) {
+                case PointerHandler::Down: h->OnPointerDown(e); break;
+                case PointerHandler::Up: h->OnPointerUp(e); break;
+                case PointerHandler::Click: h->OnPointerClick(e); break;
+                default: h->OnDrag(e); break;
+            }
+        } catch (const std::exception& ex) {
+            Log::Error("Exception in " + c->TypeName() + "." + MomentName(kind) + " on '" + c->Name() + "': " + ex.what());
+        } catch (...) {
+            Log::Error("Exception in " + c->TypeName() + "." + MomentName(kind) + " on '" + c->Name() +
+                       "': unknown exception");
+        }
+    }
+}
+
+UiEventSystem::Pointer UiEventSystem::ReadPointer() const {
+    Pointer p;
+    auto fromTouch = [&p](const Touch& t) {
+        p.present = true;
+        p.source = Source::Touch;
+        p.fingerId = t.fingerId;
+        p.position = t.position;
+        p.down = t.phase == TouchPhase::Began;
+        p.up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        p.cancelled = t.phase == TouchPhase::Canceled;
+    };
+    auto fromMouse = [&p] {
+        p.present = true;
+        p.source = Source::Mouse;
+        p.position = Input::MousePosition();
+        p.down = Input::GetMouseButtonDown(0);
+        p.up = Input::GetMouseButtonUp(0);
+    };
+    if (pressing && pressSource == Source::Touch) {
+        for (int i = 0; i < Input::TouchCount(); ++i)
+            if (Touch t = Input::GetTouch(i); t.fingerId == pressFinger) {
+                fromTouch(t);
+                p.down = false;
+                return p;
+            }
+        // The finger vanished without an end: the press is cancelled where it was last seen.
+        p.source = Source::Touch;
+        p.position = lastPosition;
+        p.up = p.cancelled = true;
+        return p;
+    }
+    if (pressing && pressSource == Source::Mouse) {
+        fromMouse();
+        p.down = false;
+        return p;
+    }
+    if (Input::TouchCount() > 0) fromTouch(Input::GetTouch(0));
+    else if (!Input::IsMobilePlatform()) fromMouse();
+    return p;
+}
+
+void UiEventSystem::BeforeUpdate() {
+    std::uint64_t frame = Runtime::Current().frameCount;
+    std::vector<UiElement> elements;
+    Pass(&elements, false);
+    Pointer p = ReadPointer();
+    Graphic* hit = p.present ? TopAt(elements, p.position) : nullptr;
+    overUI = hit != nullptr;
+    processedFrame = frame;
+
+    PointerEventData e{p.position, pressPosition, p.position - lastPosition};
+    if (!pressing && p.down) {
+        pressing = true;
+        pressSource = p.source;
+        pressFinger = p.fingerId;
+        pressPosition = p.position;
+        pressOverUI = hit != nullptr;
+        GameObject* target = PressTargetFor(hit);
+        pressObject = target;
+        dragObject = HandlerObject(hit ? &hit->GetGameObject() : nullptr, PointerHandler::Drag);
+        if (InputField* f = focused.Get(); f && (!target || target->GetComponent<InputField>() != f))
+            f->DeactivateInputField();
+        e.pressPosition = p.position;
+        e.delta = {0, 0};
+        if (target) Send(*target, PointerHandler::Down, e);
+    } else if (pressing) {
+        if (GameObject* drag = dragObject.Get(); drag && p.position != lastPosition) Send(*drag, PointerHandler::Drag, e);
+        if (p.up) {
+            GameObject* pressed = pressObject.Get();
+            if (pressed) Send(*pressed, PointerHandler::Up, e);
+            // The release is tested against what was under the pointer at the frame's start.
+            if (pressed && !p.cancelled && IsAlive(pressed) &&
+                HandlerObject(hit ? &hit->GetGameObject() : nullptr, PointerHandler::Click) == pressed)
+                Send(*pressed, PointerHandler::Click, e);
+            pressing = false;
+            pressObject.Reset();
+            dragObject.Reset();
+            pressEndedFrame = frame;
+        }
+    }
+    lastPosition = p.position;
+    if (InputField* f = focused.Get()) f->ProcessTyping();
+}
+
+void UiEventSystem::EndOfFrame() { Pass(nullptr, true); }
+
+void UiEventSystem::SetFocus(InputField* field) {
+    InputField* old = focused.Get();
+    focused = field;
+    if (old && old != field) old->DeactivateInputField();
+}
+
+bool UiEventSystem::IsPointerOverUI() {
+    if (!Runtime::HasCurrent()) return false;
+    Runtime& runtime = Runtime::Current();
+    auto* system = runtime.FindSystem<UiEventSystem>();
+    if (!system) return false;
+    if (system->processedFrame == runtime.frameCount) return system->overUI;
+    Pointer p = system->ReadPointer();
+    return p.present && system->Raycast(p.position) != nullptr;
+}
+
+bool UiEventSystem::IsPointerOverUI(glm::vec2 screenPoint) {
+    if (!Runtime::HasCurrent()) return false;
+    auto* system = Runtime::Current().FindSystem<UiEventSystem>();
+    return system && system->Raycast(screenPoint) != nullptr;
+}
+
+bool UiEventSystem::IsPressOverUI() {
+    if (!Runtime::HasCurrent()) return false;
+    Runtime& runtime = Runtime::Current();
+    auto* system = runtime.FindSystem<UiEventSystem>();
+    return system && (system->pressing || system->pressEndedFrame == runtime.frameCount) && system->pressOverUI;
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "tests/engine/ui/UiFixture.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(glm::vec2 got, glm::vec2 want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+}
+
+struct Placement {
+    const char* name;
+    glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    glm::vec2 pivotOnScreen;  // where the pivot lands on a 1920 x 1080 screen
+    Rect rect;                // local, relative to the pivot
+    glm::vec2 point, local;   // a screen point and its local coordinates
+    bool contains;
+};
+
+const Placement kPlacements[] = {
+    {"centre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100}, {960, 540}, {-100, -50, 200, 100}, {860, 490}, {-100, -50}, true},
+    {"centre right edge is out", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100}, {960, 540}, {-100, -50, 200, 100}, {1060, 540}, {100, 0}, false},
+    {"bottom left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20}, {0, 0, 100, 50}, {109, 69}, {99, 49}, true},
+    {"top right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 100}, {1910, 1070}, {-100, -100, 100, 100}, {1910, 1070}, {0, 0}, false},
+    {"stretched with margins", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-100, -100}, {960, 540}, {-910, -490, 1820, 980}, {50, 50}, {-910, -490}, true},
+    {"stretched margin is out", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-100, -100}, {960, 540}, {-910, -490, 1820, 980}, {49, 540}, {-911, 0}, false},
+    {"bottom bar", {0, 0}, {1, 0}, {.5f, 0}, {0, 0}, {0, 120}, {960, 0}, {-960, 0, 1920, 120}, {100, 119}, {-860, 119}, true},
+    {"odd pivot", {.5f, .5f}, {.5f, .5f}, {.25f, .75f}, {40, -20}, {200, 80}, {1000, 520}, {-50, -60, 200, 80}, {1149, 539}, {149, 19}, true},
+};
+
+class RectTransformTest : public testing_support::UiFixture {};
+
+TEST_F(RectTransformTest, PlacementsUnderTheScreenCanvas) {
+    GameObject* canvas = MakeCanvas();
+    for (const Placement& p : kPlacements) {
+        RectTransform& rt = MakeRect(p.name, *canvas, p.anchoredPosition, p.sizeDelta);
+        rt.anchorMin = p.anchorMin;
+        rt.anchorMax = p.anchorMax;
+        rt.pivot = p.pivot;
+        EXPECT_EQ(rt.GetRect(), p.rect) << p.name;
+        ExpectNear(rt.LocalPosition(), p.pivotOnScreen - kCentre, p.name);
+        ExpectNear(glm::vec2(rt.GetTransform().Position()), p.pivotOnScreen, p.name);
+        glm::vec2 local;
+        ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, p.point, nullptr, local)) << p.name;
+        ExpectNear(local, p.local, p.name);
+        EXPECT_EQ(RectTransformUtility::RectangleContainsScreenPoint(rt, p.point), p.contains) << p.name;
+    }
+}
+
+TEST_F(RectTransformTest, CanvasFollowsTheScreenSize) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform& corner = MakeRect("Corner", *canvas, {0, 0}, {10, 10});
+    corner.anchorMin = corner.anchorMax = corner.pivot = {1, 1};
+    ExpectNear(corner.ScreenCenter(), {1915, 1075}, "1920 x 1080");
+    runtime->SetScreenSize({720, 1280});
+    ExpectNear(corner.ScreenCenter(), {715, 1275}, "720 x 1280");
+    EXPECT_EQ(RectTransform::Require(*canvas).GetRect(), (Rect{-360, -640, 720, 1280}));
+}
+
+TEST_F(RectTransformTest, NestedAndScaledRectangles) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform& panel = MakeRect("Panel", *canvas, {100, 100}, {400, 200});
+    panel.anchorMin = panel.anchorMax = panel.pivot = {0, 0};
+    panel.GetTransform().SetLocalScale({2, 2, 1});
+    RectTransform& child = MakeRect("Child", panel.GetGameObject(), {0, 0}, {50, 50});
+
+    ExpectNear(child.LocalPosition(), {200, 100}, "in the parent's space");
+    ExpectNear(glm::vec2(child.GetTransform().LocalPosition()), {200, 100}, "the Transform carries it");
+    EXPECT_EQ(child.ScreenRect(), (Rect{450, 250, 100, 100}));
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(child, {549, 349}));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(child, {551, 300}));
+
+    // Moved by other code (as a tween does): the move is taken over into anchoredPosition and
+    // kept relative to the anchors when the parent changes.
+    child.GetTransform().SetLocalPosition({300, 150, 0});
+    Frames(1);
+    ExpectNear(child.anchoredPosition, {100, 50}, "taken over");
+    panel.sizeDelta = {600, 200};
+    ExpectNear(child.LocalPosition(), {400, 150}, "kept from the new centre");
+}
+
+// The wheel picks its entry by comparing a touch, converted into the wheel's local space, with
+// the entries' local positions; both must be in one space however the wheel is placed.
+TEST_F(RectTransformTest, ChildLocalPositionsShareTheParentsLocalSpaceWithScreenPoints) {
+    GameObject* canvas = MakeCanvas();
+    struct Pose {
+        glm::vec2 pivot;
+        float rollDegrees;
+        float scale;
+    };
+    for (Pose pose : {Pose{{.5f, .5f}, 0, 1}, Pose{{0, 0}, 0, 1}, Pose{{0, 0}, 90, 1}, Pose{{.3f, .8f}, 30, 1.5f}}) {
+        RectTransform& wheel = MakeRect("Wheel", *canvas, {-200, 100}, {400, 400});
+        wheel.pivot = pose.pivot;
+        wheel.GetTransform().SetLocalEulerAngles({0, 0, pose.rollDegrees});
+        wheel.GetTransform().SetLocalScale(glm::vec3(pose.scale));
+        RectTransform& entry = MakeRect("Entry", wheel.GetGameObject(), {50, -120}, {60, 60});
+        glm::vec2 local;
+        ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(wheel, entry.ScreenCenter(), nullptr, local));
+        ExpectNear(local, glm::vec2(entry.GetTransform().LocalPosition()), "roll " + std::to_string(pose.rollDegrees));
+        Destroy(&wheel.GetGameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(RectTransformTest, AVerticalLayoutGroupStacksActiveChildrenFromTheTop) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform& list = MakeRect("List", *canvas, {0, 0}, {600, 800});
+    auto* group = list.GetGameObject().AddComponent<VerticalLayoutGroup>();
+    group->padding = {20, 20, 10, 0};
+    group->spacing = 5;
+    Button* first = MakeButton("First", list.GetGameObject(), {0, 0}, {10, 100});
+    Button* hidden = MakeButton("Hidden", list.GetGameObject(), {0, 0}, {10, 50});
+    hidden->GetGameObject().SetActive(false);
+    Button* last = MakeButton("Last", list.GetGameObject(), {0, 0}, {10, 80});
+    testing_support::ClickCounter firstClicks(*first), lastClicks(*last);
+
+    RectTransform& a = RectTransform::Require(first->GetGameObject());
+    RectTransform& c = RectTransform::Require(last->GetGameObject());
+    EXPECT_EQ(a.ScreenRect(), (Rect{680, 830, 560, 100}));
+    ExpectNear(c.ScreenCenter(), {960, 785}, "after the gap, skipping the inactive entry");
+    Tap({960, 785});
+    EXPECT_EQ(firstClicks.clicks, 0);
+    EXPECT_EQ(lastClicks.clicks, 1);
+}
+
+TEST_F(RectTransformTest, ARectangleSeenEdgeOnHasNoLocalPoint) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform& card = MakeRect("Card", *canvas, {0, 0}, {100, 100});
+    card.GetTransform().SetLocalEulerAngles({0, 90, 0});
+    glm::vec2 local;
+    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(card, kCentre, nullptr, local));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(card, kCentre));
+}
+
+}  // namespace
