@@ -2,8 +2,10 @@
 
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/CoreTypes.h"
+#include "engine/particles/ParticleTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "engine/world/WorldTypes.h"
 
 namespace engine {
 
@@ -12,6 +14,8 @@ void RegisterTypes() {
     RegisterRenderTypes();
     RegisterAudioTypes();
     RegisterUiTypes();
+    RegisterWorldTypes();
+    RegisterParticleTypes();
 }
 
 }  // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/particles/ParticleSimulation.h"
+
+#include <algorithm>
+
+#include "engine/particles/ParticleSystem.h"
+
+namespace engine {
+
+void ParticleSimulation::Add(ParticleSystem& system) {
+    for (auto& s : systems)
+        if (s.Get() == &system) return;
+    systems.emplace_back(&system);
+}
+
+void ParticleSimulation::Remove(ParticleSystem& system) {
+    std::erase_if(systems, [&](const Ref<ParticleSystem>& s) { return !s || s.Get() == &system; });
+}
+
+void ParticleSimulation::AfterUpdate() { Step(Runtime::Current().deltaTime); }
+
+void ParticleSimulation::Step(float dt) {
+    if (!(dt > 0)) return;
+    std::erase_if(systems, [](const Ref<ParticleSystem>& s) { return !s; });
+    stepping.clear();
+    for (auto& s : systems)
+        if (ParticleSystem* p = s.Get(); p && p->IsActiveAndEnabled()) stepping.push_back(p);
+    // Every system steps before any handler runs, so handlers never see a half-stepped world.
+    for (ParticleSystem* p : stepping) p->Step(dt);
+    for (ParticleSystem* p : stepping)
+        if (IsAlive(p)) p->SendCollisionMessages();
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+// The Bullet side of the physics world, shared by the world's own sources; not for users.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/world/ColliderShape.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+namespace detail {
+
+inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+enum class SlotKind { Collider, Body };
+
+// What a Bullet object's user pointer leads to.
+struct Slot {
+    explicit Slot(SlotKind k) : kind(k) {}
+    SlotKind kind;
+    int layer = 0;  // as last synced; drives pair filtering
+};
+
+// A triangle mesh copied out of an engine Mesh, with its tree; shared by colliders of one mesh.
+struct MeshData {
+    std::vector<glm::vec3> vertices;
+    std::vector<glm::vec2> uv;  // empty unless there is one per vertex
+    std::vector<int> triangles;
+    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> bvh;
+};
+
+struct BodySlot;
+
+struct ColliderSlot : Slot {
+    ColliderSlot() : Slot(SlotKind::Collider) {}
+    Collider* collider = nullptr;
+    size_t index = 0;  // in the world's list
+
+    ColliderShape built;      // what the shape was built from
+    glm::vec3 scale{1.0f};    // the lossy scale it was built with
+    bool shapeOk = false;     // false while the shape is degenerate (then the collider is left out)
+    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<MeshData> mesh;
+    // Scaled dimensions for the exact ray tests.
+    glm::vec3 halfExtents{0.0f};
+    float radius = 0;
+    float halfSegment = 0;
+    int axis = 1;
+
+    std::unique_ptr<btCollisionObject> object;  // when standing alone: no body, or a trigger
+    BodySlot* body = nullptr;                   // the body it moves with
+    int childIndex = -1;                        // in the body's compound shape
+    btTransform local = btTransform::getIdentity();  // relative to the body's frame
+    btTransform pose = btTransform::getIdentity();   // world pose as last synced
+    std::uint64_t version = 0;                       // transform version last seen
+    bool trigger = false;
+    bool placed = false;
+
+    // The current world pose of the shape.
+    btTransform WorldPose() const;
+    const btCollisionObject* Owner() const;
+};
+
+struct BodySlot : Slot {
+    BodySlot() : Slot(SlotKind::Body) {}
+    Rigidbody* rb = nullptr;
+    size_t index = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::vector<ColliderSlot*> solids;    // the compound's children, by child index
+    std::vector<ColliderSlot*> triggers;  // standalone trigger objects riding on the body
+    bool shapeDirty = true;
+    bool inWorld = false;
+    std::uint64_t version = 0;
+    // The fields as last applied or written back.
+    float mass = 0;
+    bool kinematic = false;
+    bool gravity = true;
+    float drag = -1, angularDrag = -1;
+    int constraints = -1;
+    glm::vec3 centerOfMass{0.0f};
+    glm::vec3 velocity{0.0f}, angularVelocity{0.0f};
+};
+
+inline btTransform ColliderSlot::WorldPose() const {
+    if (body && childIndex >= 0 && body->body) return body->body->getWorldTransform() * local;
+    return object ? object->getWorldTransform() : pose;
+}
+
+inline const btCollisionObject* ColliderSlot::Owner() const {
+    if (object) return object.get();
+    return body ? body->body.get() : nullptr;
+}
+
+inline Slot* SlotOfObject(const btCollisionObject* o) { return o ? static_cast<Slot*>(o->getUserPointer()) : nullptr; }
+
+}  // namespace detail
+}  // namespace engine

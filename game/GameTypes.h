@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// Registers every component type of the game layer; call once after engine::RegisterTypes().
+void RegisterTypes();
+}  // namespace game

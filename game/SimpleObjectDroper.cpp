@@ -1,0 +1,33 @@
+#include "game/SimpleObjectDroper.h"
+
+#include "engine/core/Log.h"
+#include "engine/world/Collider.h"
+#include "game/PlayerController.h"
+#include "game/TaskSystemHandler.h"
+
+namespace game {
+
+void SimpleObjectDroper::Start() {
+    engine::Transform& t = GetTransform();
+    if (t.ChildCount() > 0) myObject = engine::Ref<engine::GameObject>(&t.GetChild(0)->GetGameObject());
+}
+
+void SimpleObjectDroper::InstantInteract() { PlayerController::SetCurrentObjectDroper(this); }
+
+void SimpleObjectDroper::InstantNonInteract() { PlayerController::SetCurrentObjectDroper(nullptr); }
+
+void SimpleObjectDroper::Placed() {
+    if (TaskSystemHandler* tasks = TaskSystemHandler::Instance.Get()) {
+        if (tasks->pickableTaskHandler) tasks->pickableTaskHandler->doneCount += 1;
+        tasks->SetUIShit();
+        tasks->CheckIfAllTasksAreDone();
+    } else {
+        engine::Log::Warning("SimpleObjectDroper '" + GetGameObject().Name() +
+                             "': no live TaskSystemHandler; the placed object is not counted");
+    }
+    PlayerController::SetCurrentObjectDroper(nullptr);
+    if (myObject) myObject->SetActive(false);
+    if (auto* collider = GetGameObject().GetComponent<engine::Collider>()) collider->SetEnabled(false);
+}
+
+}  // namespace game
