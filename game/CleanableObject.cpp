@@ -160,8 +160,11 @@ void CleanableObject::UpdateVertexColors(const glm::vec3& particlePosition) {
     const bool meshInStep = meshColors.size() == vertexColors.size();
     bool changed = false;
 
-    // Cells that can hold a vertex nearer than the radius; the margin covers rounding at the edges.
-    const float reach = HitRadius * 1.001f + 1e-4f;
+    // Cells that can hold a vertex nearer than the radius; the margin covers rounding at the
+    // edges, which grows with the size of the coordinates.
+    const glm::vec3 magnitude = glm::max(glm::abs(particlePosition), glm::abs(gridOrigin));
+    const float span = cellSize * float(gridDims.x + gridDims.y + gridDims.z);
+    const float reach = HitRadius * 1.001f + 1e-4f + 1e-6f * std::max({magnitude.x, magnitude.y, magnitude.z, span});
     int x0 = CellOf(particlePosition.x - reach, gridOrigin.x, cellSize, gridDims.x);
     int x1 = CellOf(particlePosition.x + reach, gridOrigin.x, cellSize, gridDims.x);
     int y0 = CellOf(particlePosition.y - reach, gridOrigin.y, cellSize, gridDims.y);

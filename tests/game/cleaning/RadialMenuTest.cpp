@@ -170,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, RadialMenuEntryTest,
                                            EntryCase{"Dustbin", true, false, false, false, false},
                                            EntryCase{"Broom", false, true, false, false, true},
                                            EntryCase{"Sponge", false, false, true, false, true},
-                                           EntryCase{"WaterBucket", false, false, false, true, false}));
+                                           EntryCase{"WaterBucket", false, false, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.entry); });
 
 }  // namespace

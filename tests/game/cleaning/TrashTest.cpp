@@ -70,7 +70,8 @@ TEST_P(TrashToolTest, OnlyTheDustbinCollects) {
 INSTANTIATE_TEST_SUITE_P(Entries, TrashToolTest,
                          ::testing::Values(std::pair{"SimpleHand", false}, std::pair{"Broom", false},
                                            std::pair{"Sponge", false}, std::pair{"WaterBucket", false},
-                                           std::pair{"Dustbin", true}));
+                                           std::pair{"Dustbin", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 TEST_F(TrashTest, ACollectedItemShrinksWhileItFliesToWhereTheDustbinWas) {
     Trash* trash = MakeTrash("Can", {0, 0, 3});
