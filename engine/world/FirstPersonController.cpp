@@ -107,6 +107,20 @@ void FirstPersonController::Look() {
     }
 }
 
+glm::vec2 FirstPersonController::DragToLookAt(const glm::vec3& target) const {
+    const Camera* cam = playerCamera.Get();
+    glm::vec3 eye = cam ? cam->GetTransform().Position() : GetTransform().Position();
+    glm::vec3 d = target - eye;
+    float len = glm::length(d);
+    if (len < 1e-5f || lookSensitivity <= 0) return glm::vec2(0.0f);
+    d /= len;
+    float wantYaw = glm::degrees(std::atan2(d.x, d.z));
+    float wantPitch = std::clamp(glm::degrees(-std::asin(std::clamp(d.y, -1.0f, 1.0f))), minimumPitch, maximumPitch);
+    float nowYaw = GetTransform().EulerAngles().y;
+    float nowPitch = cam ? Signed(cam->GetTransform().LocalEulerAngles().x) : pitch;
+    return {Signed(wantYaw - nowYaw) / lookSensitivity, -(wantPitch - nowPitch) / lookSensitivity};
+}
+
 bool FirstPersonController::Sweep(const glm::vec3& position, const Capsule& c, const glm::vec3& dir, float distance,
                                   RaycastHit& hit) {
     PhysicsWorld& world = Runtime::Current().System<PhysicsWorld>();

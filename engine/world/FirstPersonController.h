@@ -38,6 +38,11 @@ public:
     float Pitch() const { return pitch; }            // degrees
     Camera* GetCamera() const { return playerCamera.Get(); }
 
+    // For drivers that play through input: the pointer drag in pixels that, fed as
+    // InputState::mouseDelta with the button held for one frame, turns the view to look at `target`
+    // (pitch within its limits).
+    glm::vec2 DragToLookAt(const glm::vec3& target) const;
+
     // Moves by a world displacement now, sliding along whatever is in the way; returns the move made.
     glm::vec3 Move(const glm::vec3& displacement);
 

@@ -108,7 +108,6 @@ PhysicsWorld::~PhysicsWorld() {
     world.reset();
 }
 
-// ---- settings ----
 
 void PhysicsWorld::SetGravity(const glm::vec3& g) {
     gravity = g;
@@ -225,7 +224,6 @@ void PhysicsWorld::CheckScene() {
     ApplySettings(block, "scene '" + scene.name + "'");
 }
 
-// ---- the frame ----
 
 void PhysicsWorld::BeforeUpdate() {
     SyncStructure();
@@ -280,7 +278,6 @@ void PhysicsWorld::PostStep() {
         if (VehicleController* v = vehicles[i].Get()) v->PhysicsPostStep();
 }
 
-// ---- registration ----
 
 void PhysicsWorld::Register(Collider& c) {
     CheckScene();
@@ -368,7 +365,6 @@ bool PhysicsWorld::IsSleeping(const Rigidbody& rb) const {
     return rb.slot && rb.slot->body && rb.slot->body->getActivationState() == ISLAND_SLEEPING;
 }
 
-// ---- poses ----
 
 btTransform PhysicsWorld::BodyFrame(const Rigidbody& rb) const {
     const Transform& t = rb.GetTransform();
@@ -381,7 +377,6 @@ btTransform PhysicsWorld::ColliderPose(const Collider& c) const {
     return btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(center)));
 }
 
-// ---- colliders ----
 
 BodySlot* PhysicsWorld::FindBody(const Collider& c) const {
     for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
@@ -652,7 +647,6 @@ void PhysicsWorld::RefilterAll() {
     for (auto& b : bodies) RebuildBody(*b);
 }
 
-// ---- bodies ----
 
 void PhysicsWorld::CreateBody(Rigidbody& rb) {
     auto owned = std::make_unique<BodySlot>();
@@ -661,6 +655,7 @@ void PhysicsWorld::CreateBody(Rigidbody& rb) {
     b->index = bodies.size();
     bodies.push_back(std::move(owned));
     rb.slot = b;
+    if (!(rb.mass > 0)) Log::Warning("Rigidbody on " + ObjectName(rb) + ": mass must be above 0; using 0.0001.");
     b->compound = std::make_unique<btCompoundShape>(true);
     b->empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b->empty.get(), btVector3(1, 1, 1));
@@ -756,7 +751,7 @@ void PhysicsWorld::ApplyBodyFields(BodySlot& b) {
     int layer = rb.GetGameObject().Layer();
     bool rebuild = false;
     if (rb.isKinematic != b.kinematic || mass != b.mass || layer != b.layer) {
-        if (rb.mass <= 0 && rb.mass != b.mass)
+        if (!(rb.mass > 0) && mass != b.mass)
             Log::Warning("Rigidbody on " + ObjectName(rb) + ": mass must be above 0; using 0.0001.");
         b.kinematic = rb.isKinematic;
         b.mass = mass;
@@ -880,7 +875,6 @@ void PhysicsWorld::WriteBack(BodySlot& b) {
     rb.angularVelocity = b.angularVelocity = ToGlm(body->getAngularVelocity());
 }
 
-// ---- triggers ----
 
 void PhysicsWorld::DetectTriggers() {
     std::vector<PairKey> now;

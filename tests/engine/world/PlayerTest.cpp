@@ -145,6 +145,23 @@ TEST_F(PlayerTest, DraggingTurnsTheBodyAndTiltsTheCamera) {
     }
 }
 
+TEST_F(PlayerTest, ADriverLooksAtATargetThroughThePointer) {
+    const glm::vec3 targets[] = {{3, 1.6f, 3}, {-2, 0, -4}, {0, 5, 1}, {5, 1.6f, 0}};
+    for (const glm::vec3& target : targets) {
+        glm::vec2 drag = controller->DragToLookAt(target);
+        InputState st;
+        st.mouseHeld = true;
+        st.mouseDelta = drag;
+        Input::Feed(st);
+        Frames(1);
+        Input::Feed({});
+        Frames(1);
+        const Transform& eye = controller->GetCamera()->GetTransform();
+        glm::vec3 want = glm::normalize(target - eye.Position());
+        EXPECT_GT(glm::dot(eye.Forward(), want), 0.9999f) << target.x << "," << target.y << "," << target.z;
+    }
+}
+
 TEST_F(PlayerTest, TouchesOnTheStickSideDoNotLook) {
     for (int i = 0; i <= 10; ++i) {
         InputState st;

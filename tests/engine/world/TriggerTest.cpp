@@ -63,6 +63,8 @@ TEST_F(TriggerTest, LeavingTheWorldEndsTheContact) {
         {"object switched off", false, [](GameObject& b) { b.SetActive(false); }},
         {"object destroyed", false, [](GameObject& b) { Destroy(&b); }},
     };
+    Ref<GameObject> ballRef(ball);
+    Ref<TriggerRecorder> ballLogRef(ballLog);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         ball->GetTransform().SetPosition({0, 0, 0});
@@ -77,13 +79,13 @@ TEST_F(TriggerTest, LeavingTheWorldEndsTheContact) {
         c.leave(*ball);
         Frames(2);
         EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter Ball", "exit Ball"}));
-        if (IsAlive(ballLog)) {
+        if (ballLogRef) {
             std::vector<std::string> expected = ballBefore;
             if (c.ballHearsIt) expected.push_back("exit Zone");
             EXPECT_EQ(ballLog->events, expected);
         }
         zoneLog->events.clear();
-        if (IsAlive(ball)) {
+        if (ballRef) {
             ball->SetActive(true);
             ball->GetComponent<Collider>()->SetEnabled(true);
             Frames(2);  // back inside: a fresh entry
@@ -91,6 +93,7 @@ TEST_F(TriggerTest, LeavingTheWorldEndsTheContact) {
             MoveBallTo(0);
         }
     }
+    EXPECT_FALSE(ballRef);
 }
 
 TEST_F(TriggerTest, ATriggerSwitchedOffLetsTheBallKnow) {
@@ -128,20 +131,28 @@ TEST_F(TriggerTest, AFallingBodyEntersAndLeaves) {
     EXPECT_LT(crate->GetTransform().Position().y, -3);
 }
 
-TEST_F(TriggerTest, TheBodysObjectHearsOfItsChildCollider) {
+TEST_F(TriggerTest, EachChildColliderOfABodyCountsAndTheBodysObjectHears) {
     GameObject* cart = Object("Cart", {0, 0, -3});
     Body(cart, 1, true);
     auto* cartLog = cart->AddComponent<TriggerRecorder>();
-    GameObject* bumper = GameObject::Create("Bumper", &cart->GetTransform());
-    bumper->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    for (auto [name, x] : {std::pair{"Left", -0.6f}, std::pair{"Right", 0.6f}}) {
+        GameObject* bumper = GameObject::Create(name, &cart->GetTransform());
+        bumper->GetTransform().SetLocalPosition({x, 0, 0});
+        bumper->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    }
     Frames(1);
-    EXPECT_EQ(bumper->GetComponent<Collider>()->AttachedRigidbody(), cart->GetComponent<Rigidbody>());
-    for (int i = 1; i <= 80; ++i) {
+    EXPECT_EQ(cart->GetTransform().Find("Right")->GetGameObject().GetComponent<Collider>()->AttachedRigidbody(),
+              cart->GetComponent<Rigidbody>());
+    for (int i = 1; i <= 120; ++i) {
         cart->GetTransform().SetPosition({0, 0, -3 + 0.1f * static_cast<float>(i)});
         Frames(1);
     }
-    EXPECT_EQ(cartLog->Count("enter Zone"), 1);
-    EXPECT_EQ(zoneLog->Count("enter Bumper"), 1);
+    EXPECT_EQ(zoneLog->Count("enter Left"), 1);
+    EXPECT_EQ(zoneLog->Count("enter Right"), 1);
+    EXPECT_EQ(zoneLog->Count("exit Left"), 1);
+    EXPECT_EQ(zoneLog->Count("exit Right"), 1);
+    EXPECT_EQ(cartLog->Count("enter Zone"), 2) << "once for each of its colliders";
+    EXPECT_EQ(cartLog->Count("exit Zone"), 2);
 }
 
 TEST_F(TriggerTest, AnExceptionInAHandlerIsLoggedAndOthersStillHear) {

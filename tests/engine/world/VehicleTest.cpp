@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/world/VehicleController.h"
 #include "tests/engine/world/WorldFixture.h"
@@ -142,6 +143,33 @@ TEST_F(VehicleTest, ACarWithoutWheelsOrBodySaysSo) {
     Frames(2);
     EXPECT_TRUE(log->ContainsPart("VehicleController on 'Sled' needs a Rigidbody on the same object."));
     EXPECT_EQ(log->Count("VehicleController on 'Sled' needs a Rigidbody on the same object."), 1);
+}
+
+}  // namespace
+}  // namespace world_tests
+
+namespace world_tests {
+namespace {
+
+class CarTemplateTest : public WorldFixture {};
+
+TEST_F(CarTemplateTest, DrivesAndTurnsItsWheels) {
+    Box("Road", {0, -0.5f, 0}, {400, 1, 400});
+    GameObject* car = Resources::Instantiate("Car");
+    ASSERT_NE(car, nullptr) << (log->Texts().empty() ? "" : log->Texts().back());
+    auto* controller = car->GetComponent<VehicleController>();
+    ASSERT_NE(controller, nullptr);
+    Step(1.0);
+    Transform* wheel = car->GetTransform().Find("WheelRL");
+    ASSERT_NE(wheel, nullptr);
+    glm::quat before = wheel->Rotation();
+    EXPECT_NEAR(wheel->Position().y, 0.35f, 0.05f) << "the wheel stands on the road";
+    controller->StartEngine();
+    controller->throttleInput = 1;
+    Step(2.0);
+    EXPECT_GT(car->GetTransform().Position().z, 5.0f);
+    EXPECT_LT(std::fabs(glm::dot(before, wheel->Rotation())), 0.999f) << "the wheel has turned";
+    EXPECT_NEAR(wheel->Position().y, 0.35f, 0.05f);
 }
 
 }  // namespace
