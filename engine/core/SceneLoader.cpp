@@ -289,10 +289,9 @@ std::unique_ptr<Scene> SceneFromJson(const Json& doc, LoadContext& ctx) {
     return scene;
 }
 
-}  // namespace
-
-std::unique_ptr<Scene> SceneLoader::BuildSceneFromText(const std::string& text, const std::string& fileName,
-                                                       std::string& error) {
+// Parses text and builds from it; a refused file logs every error it had and builds nothing.
+template <class T, class Build>
+std::unique_ptr<T> Refusing(const std::string& text, const std::string& fileName, std::string& error, Build build) {
     LoadContext ctx(fileName);
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
@@ -300,12 +299,20 @@ std::unique_ptr<Scene> SceneLoader::BuildSceneFromText(const std::string& text, 
         Log::Error("Refused " + error);
         return nullptr;
     }
-    auto scene = SceneFromJson(doc, ctx);
-    if (!scene) {
+    std::unique_ptr<T> built = build(doc, ctx);
+    if (!built || !ctx.Ok()) {
         error = ctx.FirstError();
         for (auto& e : ctx.errors) Log::Error("Refused " + e);
+        return nullptr;
     }
-    return scene;
+    return built;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> SceneLoader::BuildSceneFromText(const std::string& text, const std::string& fileName,
+                                                       std::string& error) {
+    return Refusing<Scene>(text, fileName, error, [](const Json& doc, LoadContext& ctx) { return SceneFromJson(doc, ctx); });
 }
 
 std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& relativePath, std::string& error) {
@@ -324,22 +331,12 @@ std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& relativePath, 
 
 std::unique_ptr<GameObject> SceneLoader::BuildObjectFromText(const std::string& text, const std::string& fileName,
                                                              std::string& error) {
-    LoadContext ctx(fileName);
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = fileName + ": not valid JSON";
-        Log::Error("Refused " + error);
-        return nullptr;
-    }
-    Builder b(ctx);
-    auto o = b.Object(doc, "", 0);
-    if (o && ctx.Ok()) ctx.RunFixups();
-    if (!o || !ctx.Ok()) {
-        error = ctx.FirstError();
-        for (auto& e : ctx.errors) Log::Error("Refused " + e);
-        return nullptr;
-    }
-    return o;
+    return Refusing<GameObject>(text, fileName, error, [](const Json& doc, LoadContext& ctx) {
+        Builder b(ctx);
+        auto o = b.Object(doc, "", 0);
+        if (o && ctx.Ok()) ctx.RunFixups();
+        return ctx.Ok() ? std::move(o) : nullptr;
+    });
 }
 
 std::unique_ptr<GameObject> SceneLoader::BuildTemplate(const std::string& name, std::string& error) {

@@ -25,43 +25,42 @@ Tween& Tweens::AddImpl(std::unique_ptr<Tween> tw) {
     return *running.back();
 }
 
-Tween& Tweens::Move(Transform& t, const glm::vec3& end, float seconds) {
+std::unique_ptr<Tween> Tweens::Make(Transform& t, float seconds) {
     auto tw = std::make_unique<Tween>();
-    tw->kind = Tween::Kind::Position;
     tw->target = Ref<Transform>(&t);
+    tw->duration = seconds;
+    return tw;
+}
+
+Tween& Tweens::Move(Transform& t, const glm::vec3& end, float seconds) {
+    auto tw = Make(t, seconds);
+    tw->kind = Tween::Kind::Position;
     tw->fromV = t.Position();
     tw->toV = end;
-    tw->duration = seconds;
     return Add(std::move(tw));
 }
 
 Tween& Tweens::Rotate(Transform& t, const glm::quat& end, float seconds) {
-    auto tw = std::make_unique<Tween>();
+    auto tw = Make(t, seconds);
     tw->kind = Tween::Kind::Rotation;
-    tw->target = Ref<Transform>(&t);
     tw->fromQ = t.Rotation();
     tw->toQ = end;
-    tw->duration = seconds;
     return Add(std::move(tw));
 }
 
 Tween& Tweens::LocalRotate(Transform& t, const glm::vec3& end, float seconds) {
-    auto tw = std::make_unique<Tween>();
+    auto tw = Make(t, seconds);
     tw->kind = Tween::Kind::LocalEuler;
-    tw->target = Ref<Transform>(&t);
     tw->fromQ = t.LocalRotation();
     tw->toQ = Transform::EulerToQuat(end);
-    tw->duration = seconds;
     return Add(std::move(tw));
 }
 
 Tween& Tweens::Scale(Transform& t, const glm::vec3& end, float seconds) {
-    auto tw = std::make_unique<Tween>();
+    auto tw = Make(t, seconds);
     tw->kind = Tween::Kind::LocalScale;
-    tw->target = Ref<Transform>(&t);
     tw->fromV = t.LocalScale();
     tw->toV = end;
-    tw->duration = seconds;
     return Add(std::move(tw));
 }
 

@@ -52,6 +52,7 @@ public:
     size_t RunningCount() const { return running.size(); }
 
 private:
+    static std::unique_ptr<Tween> Make(Transform& t, float seconds);
     static Tween& Add(std::unique_ptr<Tween> tw);
     Tween& AddImpl(std::unique_ptr<Tween> tw);
     std::vector<std::unique_ptr<Tween>> running;
