@@ -13,9 +13,14 @@
 #include "engine/net/HttpClient.h"
 #include "engine/storage/Profile.h"
 #include "engine/storage/Settings.h"
+#include "kit/KitTypes.h"
 
 namespace app {
 using engine::Log;
+
+namespace {
+constexpr const char* kAutoplayScene = "Crime Scene";
+}
 
 std::string Usage() {
     return "usage: scrubline [--headless] [--seconds N] [--profile DIR] [--assets DIR]... [--scene NAME] [--autoplay]\n"
@@ -83,6 +88,7 @@ int Run(const AppOptions& options) {
         Log::Warning("Stored settings are kept in memory only for this run.");
 
     engine::RegisterTypes();
+    kit::RegisterTypes();
     RegisterAppTypes();
 
     engine::RuntimeOptions ro;
@@ -97,10 +103,12 @@ int Run(const AppOptions& options) {
         return 1;
     }
     int first = 0;
-    if (!options.scene.empty()) {
-        first = runtime.BuildIndexOf(options.scene);
+    // Autoplay plays the level; until the menus lead there it starts in it.
+    std::string start = options.scene.empty() && options.autoplay ? std::string(kAutoplayScene) : options.scene;
+    if (!start.empty()) {
+        first = runtime.BuildIndexOf(start);
         if (first < 0) {
-            Log::Error("No scene named '" + options.scene + "' in the build list.");
+            Log::Error("No scene named '" + start + "' in the build list.");
             return 2;
         }
     }

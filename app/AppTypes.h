@@ -7,7 +7,7 @@ class Runtime;
 
 namespace app {
 
-// Registers the application's own components (the demo narrator).
+// Registers the game's components and the application's own (the demo narrator).
 void RegisterAppTypes();
 
 // Plays the game through the input layer; the app asks it before and after each frame.
@@ -19,7 +19,7 @@ public:
     virtual int ExitCode() const = 0;
 };
 
-// Null until the game has a driver.
+// The autoplay driver (AutoplayDriver), writing its steps to stdout.
 std::unique_ptr<Driver> MakeAutoplayDriver(engine::Runtime& runtime);
 
 }  // namespace app

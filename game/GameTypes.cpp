@@ -18,6 +18,8 @@
 #include "game/CleaningTaskHandler.h"
 #include "game/ClientMessagesHandler.h"
 #include "game/DeadbodyTaskHandler.h"
+#include "game/LoadingScript.h"
+#include "game/MainMenuUIHandler.h"
 #include "game/PickableTaskHandler.h"
 #include "game/PickupObjectType.h"
 #include "game/PlayerController.h"
@@ -70,6 +72,8 @@ void RegisterTypes() {
     engine::Registry::Register<WaterBucket>("WaterBucket");
     engine::Registry::Register<Mop>("Mop");
     engine::Registry::Register<Sponge>("Sponge");
+    engine::Registry::Register<LoadingScript>("LoadingScript");
+    engine::Registry::Register<MainMenuUIHandler>("MainMenuUIHandler");
 }
 
 }  // namespace game

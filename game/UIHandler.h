@@ -8,12 +8,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 namespace game {
 
 // The gameplay HUD: the shared buttons and the centre dot for the gameplay components,
-// objectives, the level-complete panel and the coin texts.
+// objectives, the level-complete panel and the coin texts; and its menu side: pause, Home,
+// Restart, the pause menu's sliders and the free-play ad timer.
 class UIHandler : public engine::Component {
 public:
     // The live HUD, or empty. Set at creation; emptied when disabled or destroyed.
@@ -32,7 +34,7 @@ public:
     engine::Ref<engine::GameObject> pausePanel;
     bool AdtimerIsRunning = false;
     float timeToShowAd = 90;  // game seconds left on the free-play ad timer
-    float tempTtime = 90;     // game seconds, the timer's period
+    float tempTtime = 90;     // game seconds, the timer's period (90, or 60 by remote switch)
 
     // Accessors over the live HUD; null when there is none or the field is not set.
     static engine::Button* InteractHandBtn();
@@ -49,7 +51,25 @@ public:
     void ShowObjective(const std::string& objective);
     void LevelComplete();
 
+    // Stops the free-play timer and shows the pause menu; the scene keeps running behind it.
+    void OpenPause();
+    // Hides the pause menu and restarts the timer with a full period.
+    void ClosePause();
+    // Leaves for "MainMenu" through the loading overlay.
+    void GoToHome();
+    // Reloads "Crime Scene" through the loading overlay.
+    void Restart();
+    // Stores the slider's value as the music level and applies it at once.
+    void SetMusic(engine::Slider* slider);
+    // Stores the slider's value as the effects level.
+    void SetSound(engine::Slider* slider);
+    // The click sound.
+    void PLaySound();
+    // Adds 100 to the coin balance, without a sound.
+    void RewardPlayer();
+
     void Awake() override;
+    void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
@@ -70,11 +90,22 @@ public:
             .Field("timeToShowAd", &UIHandler::timeToShowAd)
             .Field("tempTtime", &UIHandler::tempTtime)
             .Op("ShowObjective", &UIHandler::ShowObjective)
-            .Op("LevelComplete", &UIHandler::LevelComplete);
+            .Op("LevelComplete", &UIHandler::LevelComplete)
+            .Op("OpenPause", &UIHandler::OpenPause)
+            .Op("ClosePause", &UIHandler::ClosePause)
+            .Op("GoToHome", &UIHandler::GoToHome)
+            .Op("Restart", &UIHandler::Restart)
+            .Op("SetMusic", &UIHandler::SetMusic)
+            .Op("SetSound", &UIHandler::SetSound)
+            .Op("PLaySound", &UIHandler::PLaySound)
+            .Op("RewardPlayer", &UIHandler::RewardPlayer);
     }
 
 private:
     void RefreshCash();
+    void RunAdTimer();
+    // Home and Restart: the optional interstitial behind `adSwitch`, the event, the click, the load.
+    void Leave(const char* adSwitch, const char* event, const char* scene);
 };
 
 }  // namespace game

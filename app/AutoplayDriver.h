@@ -1,0 +1,173 @@
+#pragma once
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppTypes.h"
+#include "engine/core/Input.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Button;
+class Camera;
+class Component;
+class FirstPersonController;
+class GameObject;
+class Runtime;
+class Transform;
+}  // namespace engine
+
+namespace game {
+class CleanableObject;
+class PlayerController;
+class RadialMenu;
+class RaycastHandler;
+class TaskSystemUIHandler;
+class UIHandler;
+class WaterSprayBtn;
+}  // namespace game
+
+namespace app {
+
+// Plays a level of the cleaning game as a person with a phone would: it walks with the move
+// stick, turns the view by dragging a finger, and presses the HUD's buttons by touching them.
+// It reads the scene to decide what to do (where things are, what the HUD shows, which task
+// objects are finished) but never calls a game operation or writes game state; every change it
+// makes goes through engine::Input. Progress goes to `out` one line per step; a step that makes
+// no progress for its bounded time ends the run with a non-zero exit code.
+class AutoplayDriver final : public Driver {
+public:
+    struct Options {
+        double maxSeconds = 300;     // virtual seconds for the whole run
+        float maxTurnPerFrame = 6;   // degrees a drag may turn the view in one frame
+        float lookSlack = 0.6f;      // metres kept inside the gaze ray's length when walking up
+    };
+
+    explicit AutoplayDriver(engine::Runtime& runtime, std::FILE* out = stdout);
+    AutoplayDriver(engine::Runtime& runtime, Options options, std::FILE* out);
+    ~AutoplayDriver() override;
+
+    void BeforeFrame() override;
+    bool Finished() const override { return finished; }
+    int ExitCode() const override { return finished ? exitCode : 4; }  // 4: stopped before the end
+
+    static constexpr const char* FinalObjective = "Go Back to your car.";
+
+private:
+    enum class Status { Running, Done, Failed };
+    // One step of a plan: runs every frame until done, or fails after its own bound.
+    struct Action {
+        std::string what;                        // printed when it starts, e.g. "walk to Body1"
+        std::function<Status(Action&)> update;   // once per frame
+        double started = -1;                     // virtual seconds, set when it first runs
+        double timeout = 10;                     // virtual seconds without success before it fails
+        bool quiet = false;                      // not printed (bookkeeping steps)
+        std::string note;                        // why it failed, for the report
+        std::string key;                         // the task object it serves; failures retry per key
+    };
+    // The scene's parts the driver reads, found again whenever the active scene changes.
+    struct SceneView {
+        int sceneHandle = -1;
+        engine::Ref<game::UIHandler> hud;
+        engine::Ref<game::TaskSystemUIHandler> taskRows;
+        engine::Ref<game::PlayerController> player;
+        engine::Ref<game::RaycastHandler> gaze;
+        engine::Ref<engine::FirstPersonController> walker;
+        engine::Ref<game::RadialMenu> wheel;
+        engine::Ref<game::WaterSprayBtn> spray;
+    };
+    struct Finger {
+        int id;
+        glm::vec2 position;
+        engine::TouchPhase phase;
+    };
+
+    // Each frame.
+    void Observe();
+    void Report();
+    void Plan();
+    void Feed();
+    void Fail(const std::string& why);
+    void Say(const std::string& line);
+
+    // Plans, one per kind of task object; each appends actions.
+    bool PlanBody();
+    bool PlanObject();
+    bool PlanTrash();
+    bool PlanCleaning();
+
+    // Action builders.
+    void Push(Action a);
+    void Walk(const std::string& label, glm::vec3 goal, float radius, glm::vec3 lookPoint);
+    void LookAt(const std::string& label, engine::Ref<engine::Component> target);
+    void Press(const std::string& label, std::function<engine::GameObject*()> target);
+    void Choose(const std::string& entryOp);
+    void WaitFor(const std::string& label, std::function<bool()> done, double timeout);
+    void Wash(engine::Ref<game::CleanableObject> surface);
+    Action MakeWash(engine::Ref<game::CleanableObject> surface);
+    Action MakeChoose(const std::string& entryOp);
+    Action MakePress(const std::string& label, std::function<engine::GameObject*()> target);
+    Action MakeWait(const std::string& label, std::function<bool()> done, double timeout);
+    void Approach(const std::string& name, engine::Component& target);
+    std::optional<glm::vec3> StandPoint(engine::Component& target, const glm::vec3& aim, float distance,
+                                        bool alongNormal, const glm::vec3& normal, bool throughTriggers);
+
+    // Input helpers.
+    struct Tap {
+        int phase = 0;
+        int finger = 0;
+    };
+    Status TapObject(Tap& tap, engine::GameObject* target);
+    int AddFinger(glm::vec2 position);
+    void EndFinger(std::optional<int>& finger);
+    void EndAllFingers();
+    void ReleaseLook();
+    void TurnToward(const engine::Transform& eye, const glm::vec3& point);
+    glm::vec3 Steer(const glm::vec3& from, const glm::vec3& direction, float length) const;
+    bool StandsFree(const glm::vec3& feet) const;
+    bool Sees(const glm::vec3& eye, const engine::GameObject& object, const glm::vec3& point, bool throughTriggers) const;
+    int NavigationMask() const;
+    glm::vec2 LookAnchor();
+
+    // Scene helpers.
+    engine::Camera* Eye() const;
+    std::optional<glm::vec3> AimPoint(engine::Component& target) const;
+    bool Gazing(engine::Component& target) const;
+    bool ToolOut(const std::string& entryOp) const;
+    bool SprayToolOut() const;
+    engine::Button* WheelOpener() const;
+    engine::Button* WheelEntry(const std::string& entryOp) const;
+    engine::Transform* Nozzle() const;
+    float EyeHeight() const;
+
+    engine::Runtime& runtime;
+    Options options;
+    std::FILE* out;
+    SceneView view;
+
+    std::deque<Action> queue;          // front first; references stay valid while actions are added
+    std::vector<Action> insertFront;   // run next, in order, once the current action is done
+    std::map<std::string, int> attempts;  // failed tries per task object
+    std::string planKey;               // the key given to the actions being planned
+    std::string lastObjective;
+    std::string lastRows;
+
+    // Fingers on the screen; ids grow so that no two presses share one.
+    std::vector<Finger> fingers;
+    int nextFinger = 1;
+    std::optional<int> lookFinger;
+    std::optional<int> sprayFinger;
+    glm::vec2 moveStick{0.0f};
+
+    bool finished = false;
+    int exitCode = 0;
+    double now = 0;  // virtual seconds (the runtime's real clock)
+};
+
+}  // namespace app

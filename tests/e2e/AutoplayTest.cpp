@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::vector<std::string> lines;  // what the program wrote to stdout
+};
+
+// Runs the built program with an argument vector (no shell) and collects its standard output.
+Outcome RunScrubline(std::vector<std::string> args) {
+    args.insert(args.begin(), SCRUBLINE_BIN);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    Outcome o;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return o;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        ADD_FAILURE() << "could not start " << SCRUBLINE_BIN << ": error " << rc;
+        return o;
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) o.lines.push_back(line);
+    return o;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (auto& l : lines) s += l + "\n";
+    return s;
+}
+
+std::string LastWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::string found;
+    for (auto& l : lines)
+        if (l.rfind(prefix, 0) == 0) found = l;
+    return found;
+}
+
+// A second level in another shape: an 8 x 8 room, two bodies, a guitar and a microwave, three
+// pieces of trash, a dirty floor patch and a dirty crate front, the player in a corner facing away.
+const char* kOtherLevel = R"({"objects": [
+  {"name": "Room", "children": [
+    {"template": "Block", "id": "floor", "position": [0, -0.1, 0], "scale": [8, 0.2, 8]},
+    {"template": "Block", "id": "wallN", "position": [0, 1.5, 4.1], "scale": [8.4, 3, 0.2]},
+    {"template": "Block", "id": "wallS", "position": [0, 1.5, -4.1], "scale": [8.4, 3, 0.2]},
+    {"template": "Block", "id": "wallE", "position": [4.1, 1.5, 0], "scale": [0.2, 3, 8]},
+    {"template": "Block", "id": "wallW", "position": [-4.1, 1.5, 0], "scale": [0.2, 3, 8]},
+    {"template": "Block", "id": "crate", "name": "Crate", "position": [0.3, 0.5, 0.6], "scale": [1, 1, 1]}]},
+  {"template": "Player", "id": "player", "position": [2.9, 0, 2.9], "rotation": [0, 45, 0],
+   "set": {"": {"PlayerController": {"deadBodyFinals": ["zoneA", "zoneB"]}}}},
+  {"template": "HUD", "id": "hud",
+   "set": {"spray": {"WaterSprayBtn": {"mopAnimator": "player/mopHead", "mop": "player/mop", "sponge": "player/sponge",
+     "waterParticles": ["player/mopSpray"], "waterParticles1": ["player/spongeSpray"], "waterBucket": "player/bucket"}}}},
+  {"template": "TaskSystem", "id": "tasks", "set": {
+    "": {"TaskSystemHandler": {"carEnter": "car", "taskSystemUIHandler": "hud/tasks"}},
+    "bodies": {"DeadbodyTaskHandler": {"deadBodies": ["bodyA", "bodyB"]}},
+    "pickable": {"PickableTaskHandler": {"simpleObjectsPicker": ["guitar", "microwave"]}},
+    "cleaning": {"CleaningTaskHandler": {"cleanableObjects": ["floorStain", "crateStain"]}},
+    "trash": {"TrashTaskHandler": {"trashObjects": ["t1", "t2", "t3"]}}}},
+  {"template": "CarEnter", "id": "car", "position": [-3, 0, 3]},
+  {"template": "DeadBody", "id": "bodyA", "name": "Victim A", "position": [-2.5, 0, -2.2], "rotation": [0, 60, 0]},
+  {"template": "DeadBody", "id": "bodyB", "name": "Victim B", "position": [1.6, 0, -2.6]},
+  {"template": "BodyDropZone", "id": "zoneA", "name": "Bag Spot A", "position": [-2.9, 0, 2.4], "rotation": [0, 90, 0]},
+  {"template": "BodyDropZone", "id": "zoneB", "name": "Bag Spot B", "position": [2.8, 0, -0.4], "rotation": [0, 90, 0]},
+  {"template": "MisplacedObject", "id": "guitar", "name": "Guitar", "position": [-1.4, 0, 1.8],
+   "set": {"": {"BoxCollider": {"center": [0, 0.1, 0], "size": [0.4, 0.2, 1.0]},
+                "SimpleObjectPicker": {"myType": "Guitar", "myDroper": "guitarSpot"}},
+           "look": {"position": [0, 0.1, 0], "scale": [0.4, 0.2, 1.0]}}},
+  {"template": "ObjectSpot", "id": "guitarSpot", "name": "Guitar Stand", "position": [3.4, 0, -3.3],
+   "set": {"": {"BoxCollider": {"center": [0, 0.5, 0], "size": [0.6, 1.0, 0.6]}, "SimpleObjectDroper": {"myType": "Guitar"}}}},
+  {"template": "MisplacedObject", "id": "microwave", "name": "Microwave", "position": [2.0, 0, 1.0],
+   "set": {"": {"BoxCollider": {"center": [0, 0.15, 0], "size": [0.5, 0.3, 0.4]},
+                "SimpleObjectPicker": {"myType": "Microwave", "myDroper": "microwaveSpot"}},
+           "look": {"position": [0, 0.15, 0], "scale": [0.5, 0.3, 0.4]}}},
+  {"template": "ObjectSpot", "id": "microwaveSpot", "name": "Crate Top", "position": [0.3, 1.0, 0.6],
+   "set": {"": {"BoxCollider": {"center": [0, 0.15, 0], "size": [0.55, 0.3, 0.45]}, "SimpleObjectDroper": {"myType": "Microwave"}}}},
+  {"template": "Trash", "id": "t1", "name": "Can", "position": [-3.2, 0, -3.3]},
+  {"template": "Trash", "id": "t2", "name": "Paper", "position": [0.4, 0, -1.6]},
+  {"template": "Trash", "id": "t3", "name": "Bottle", "position": [-0.8, 0, 3.3]},
+  {"template": "DirtySurface", "id": "floorStain", "name": "Stain", "position": [-1.9, 0.005, -0.3], "scale": [1.5, 1, 1.5],
+   "set": {"": {"MeshFilter": {"sharedMesh": "Primitive/Plane:6x6"}}}},
+  {"template": "DirtySurface", "id": "crateStain", "name": "Crate Front", "position": [0.3, 0.5, 1.105], "rotation": [90, 0, 0],
+   "scale": [0.9, 1, 0.9], "set": {"": {"MeshFilter": {"sharedMesh": "Primitive/Plane:5x5"}}}}
+]})";
+
+// A level that cannot be finished: the only drop zone takes sofas, not bodies.
+const char* kUnfinishableLevel = R"({"objects": [
+  {"template": "Block", "id": "floor", "position": [0, -0.1, 0], "scale": [8, 0.2, 8]},
+  {"template": "Player", "id": "player", "position": [0, 0, -3], "set": {"": {"PlayerController": {"deadBodyFinals": ["zone"]}}}},
+  {"template": "HUD", "id": "hud"},
+  {"template": "TaskSystem", "id": "tasks", "set": {
+    "": {"TaskSystemHandler": {"taskSystemUIHandler": "hud/tasks"}},
+    "bodies": {"DeadbodyTaskHandler": {"deadBodies": ["body"]}}}},
+  {"template": "DeadBody", "id": "body", "name": "Victim", "position": [0, 0, 0]},
+  {"template": "BodyDropZone", "id": "zone", "name": "Sofa Zone", "position": [2, 0, 2], "set": {"": {"DeadBodyDrop": {"myType": "sofa"}}}}
+]})";
+
+struct LevelCase {
+    const char* name;
+    const char* level;                   // written over scenes/CrimeScene.json in an --assets folder; null: the built-in one
+    int exitCode;
+    std::vector<std::string> inOrder;    // lines the run prints, in this order (others may come between)
+    const char* lastTasks;               // the last task-row line; null: not checked
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
+class Autoplay : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(Autoplay, PlaysTheLevelThroughTheInput) {
+    const LevelCase& c = GetParam();
+    test::TempFolder temp;
+    std::vector<std::string> args = {"--autoplay", "--profile", (temp / "profile").string()};
+    if (c.level) {
+        std::filesystem::create_directories(temp / "level" / "scenes");
+        std::ofstream(temp / "level" / "scenes" / "CrimeScene.json") << c.level;
+        args.push_back("--assets");
+        args.push_back((temp / "level").string());
+    }
+    Outcome o = RunScrubline(args);
+    std::string all = Joined(o.lines);
+    EXPECT_EQ(o.exitCode, c.exitCode) << all;
+
+    size_t at = 0;
+    for (const auto& want : c.inOrder) {
+        while (at < o.lines.size() && o.lines[at] != want) ++at;
+        EXPECT_LT(at, o.lines.size()) << "missing, or out of order: \"" << want << "\"\n" << all;
+        if (at == o.lines.size()) break;
+        ++at;
+    }
+    if (c.lastTasks) {
+        EXPECT_EQ(LastWith(o.lines, "tasks: "), std::string("tasks: ") + c.lastTasks) << all;
+    }
+    bool stuck = !LastWith(o.lines, "stuck: ").empty();
+    EXPECT_EQ(stuck, c.exitCode != 0) << all;
+    if (c.exitCode == 0) {
+        EXPECT_EQ(LastWith(o.lines, "objective: "), "objective: Go Back to your car.") << all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, Autoplay,
+    testing::Values(
+        LevelCase{"CrimeScene", nullptr, 0,
+                  {"scene: Crime Scene",
+                   "tasks: Dispose the all of the dead people. 0/3 | Place the misplaced objects to their correct positions. 0/4 | "
+                   "Clean the items and floor to restore the scene. 0/3 | Pick up all the trash to clean the scene. 0/6",
+                   "press Hand", "press Place",
+                   "tasks: Dispose the all of the dead people. 1/3 | Place the misplaced objects to their correct positions. 0/4 | "
+                   "Clean the items and floor to restore the scene. 0/3 | Pick up all the trash to clean the scene. 0/6",
+                   "open tool wheel", "choose Dustbin", "press Hand", "open tool wheel", "choose Broom", "hold spray",
+                   "release spray", "wait for the water", "hold spray", "objective: Go Back to your car."},
+                  "Dispose the all of the dead people. 3/3 | Place the misplaced objects to their correct positions. 4/4 | "
+                  "Clean the items and floor to restore the scene. 3/3 | Pick up all the trash to clean the scene. 6/6"},
+        LevelCase{"OtherLevelFromAssetsFolder", kOtherLevel, 0,
+                  {"scene: Crime Scene", "walk to Victim B", "walk to Guitar", "walk to Guitar Stand", "walk to Crate Top",
+                   "choose Dustbin", "walk to Crate Front", "objective: Go Back to your car."},
+                  "Dispose the all of the dead people. 2/2 | Place the misplaced objects to their correct positions. 2/2 | "
+                  "Clean the items and floor to restore the scene. 2/2 | Pick up all the trash to clean the scene. 3/3"},
+        LevelCase{"UnfinishableLevelIsReportedStuck", kUnfinishableLevel, 3,
+                  {"scene: Crime Scene", "walk to Victim", "press Hand",
+                   "stuck: carrying Victim but no free drop zone of its type is switched on"},
+                  "Dispose the all of the dead people. 0/1"}),
+    [](const testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
