@@ -38,7 +38,10 @@ engine::Routine LoadingScript::AsynchronousLoad(std::string scene) {
     std::shared_ptr<engine::AsyncOperation> load = engine::SceneManager::LoadSceneAsync(scene);
     load->allowSceneActivation = false;
     co_await engine::WaitForSecondsRealtime{0.6f};
-    if (!self) co_return;
+    if (!self) {
+        load->allowSceneActivation = true;
+        co_return;
+    }
 
     // Without a bar, or with a step that can never fill it, the overlay would stay up forever.
     const bool counts = loadingFill && addition > 0;
