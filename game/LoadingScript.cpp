@@ -62,9 +62,8 @@ engine::Routine LoadingScript::AsynchronousLoad(std::string scene) {
     }
 
     // A failed load (a name outside the build list, a refused file) never reaches 0.9.
-    // Named, not a temporary: g++ 12 destroys a temporary awaitable with captures twice.
-    engine::WaitUntil loaded{[load] { return load->progress >= 0.9f || load->isDone; }};
-    co_await loaded;
+    auto loaded = [load] { return load->progress >= 0.9f || load->isDone; };
+    co_await engine::WaitUntil{loaded};
     if (!self) {
         load->allowSceneActivation = true;
         co_return;

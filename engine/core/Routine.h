@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -76,52 +77,65 @@ struct RoutineHandle {
     explicit operator bool() const { return id != 0; }
 };
 
+// The waits are awaited directly and are trivially destructible: g++ 12 may destroy the
+// temporaries of a co_await expression twice, so nothing in them may own memory. WaitUntil
+// hands its condition over to the routine when it suspends.
 namespace detail {
-// Records the wait on the suspending routine; the scheduler arms and tests it.
-struct WaitAwaiter {
-    Routine::WaitState wait;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = std::move(wait); }
-    void await_resume() const noexcept {}
-};
+inline void SetWait(Routine::Handle h, Routine::WaitState::Kind kind, double seconds = 0) {
+    auto& w = h.promise().wait;
+    w = Routine::WaitState{};
+    w.kind = kind;
+    w.seconds = seconds;
+}
 }  // namespace detail
 
 struct WaitForSeconds {
-    float seconds;
-    detail::WaitAwaiter operator co_await() const {
-        Routine::WaitState w;
-        w.kind = Routine::WaitState::Kind::GameTime;
-        w.seconds = seconds;
-        return {std::move(w)};
+    float seconds;  // game seconds
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        detail::SetWait(h, Routine::WaitState::Kind::GameTime, seconds);
     }
+    void await_resume() const noexcept {}
 };
 
 struct WaitForSecondsRealtime {
-    float seconds;
-    detail::WaitAwaiter operator co_await() const {
-        Routine::WaitState w;
-        w.kind = Routine::WaitState::Kind::RealTime;
-        w.seconds = seconds;
-        return {std::move(w)};
+    float seconds;  // real seconds
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        detail::SetWait(h, Routine::WaitState::Kind::RealTime, seconds);
     }
-};
-
-struct WaitUntil {
-    std::function<bool()> condition;
-    detail::WaitAwaiter operator co_await() const {
-        Routine::WaitState w;
-        w.kind = Routine::WaitState::Kind::Until;
-        w.until = condition;
-        return {std::move(w)};
-    }
+    void await_resume() const noexcept {}
 };
 
 struct NextFrame {
-    detail::WaitAwaiter operator co_await() const {
-        Routine::WaitState w;
-        w.kind = Routine::WaitState::Kind::NextFrame;
-        return {std::move(w)};
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept { detail::SetWait(h, Routine::WaitState::Kind::NextFrame); }
+    void await_resume() const noexcept {}
+};
+
+// Tested once per frame, from the next frame on. A condition written in place may capture only
+// what needs no destructor (references, pointers, numbers); bind one that owns things to a name
+// first (`auto ready = [s] {...}; co_await WaitUntil{ready};`), since g++ 12 destroys such a
+// temporary twice.
+class WaitUntil {
+public:
+    template <class F>
+    WaitUntil(F&& condition) : pending(new std::function<bool()>(std::forward<F>(condition))) {
+        static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::decay_t<F>>,
+                      "bind a condition that owns captures to a name before awaiting it");
     }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept {
+        detail::SetWait(h, Routine::WaitState::Kind::Until);
+        h.promise().wait.until = std::move(*pending);
+        delete pending;
+        pending = nullptr;
+    }
+    void await_resume() const noexcept {}
+
+private:
+    std::function<bool()>* pending;  // owned until the routine takes it
 };
 
 inline void Routine::await_suspend(std::coroutine_handle<promise_type> caller) noexcept {

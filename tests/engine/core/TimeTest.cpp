@@ -77,6 +77,22 @@ TEST_F(Timing, RoutinesNestAndWaitUntilIsTestedOncePerFrame) {
     EXPECT_EQ(out, (std::vector<int>{1, 2, 3, 4}));
 }
 
+Routine OwningCondition(std::vector<std::string>& out) {
+    std::string word = "a condition that owns a long text on the heap";
+    auto ready = [word, &out] { return word.size() > 10 && out.empty(); };
+    co_await WaitUntil{ready};
+    out.push_back(word);
+}
+
+TEST_F(Timing, AConditionThatOwnsItsCapturesSurvivesTheWait) {
+    std::vector<std::string> out;
+    auto* r = GameObject::Create("o")->AddComponent<coretest::Recorder>();
+    r->StartCoroutine(OwningCondition(out));
+    Frames(2);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], "a condition that owns a long text on the heap");
+}
+
 TEST_F(Timing, RoutinesStopWithTheirObject) {
     int n = 0;
     auto* o = GameObject::Create("o");
