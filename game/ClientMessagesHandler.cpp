@@ -1,9 +1,114 @@
 #include "game/ClientMessagesHandler.h"
 
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/storage/Settings.h"
 #include "engine/storage/StoredList.h"
+#include "game/CrimeMailBtn.h"
 
 namespace game {
 
 void ClientMessagesHandler::Save() { engine::StoredList::Save(StoredKey, clientMessages); }
+
+void ClientMessagesHandler::OnValidate() {
+    if (!save) return;
+    save = false;
+    Save();
+}
+
+void ClientMessagesHandler::Start() {
+    LoadStoredList();
+    SetUI();
+}
+
+void ClientMessagesHandler::LoadStoredList() {
+    // Without a stored list the scene's messages stay and nothing is written.
+    if (!engine::Settings::HasKey(StoredKey)) return;
+    std::string why;
+    std::optional<std::vector<ClientMessage>> stored = engine::StoredList::Load<ClientMessage>(StoredKey, &why);
+    if (stored) {
+        clientMessages = std::move(*stored);
+        return;
+    }
+    if (engine::Json::parse(engine::Settings::GetString(StoredKey), nullptr, false).is_discarded())
+        why = std::string("'") + StoredKey + "' is not valid JSON";
+    // The stored text stays as it is until a completed level writes a new list.
+    engine::Log::Warning("ClientMessagesHandler on '" + GetGameObject().Name() + "': stored setting " + why);
+    engine::Log::Warning(LoadFailedWarning);
+    clientMessages.clear();
+}
+
+CrimeMailBtn* ClientMessagesHandler::AddButton(std::size_t index) {
+    engine::GameObject* copy = engine::Resources::Instantiate(crimeMailBtnTemplate, contentTransform.Get());
+    if (!copy) return nullptr;  // Instantiate has said why
+    auto* button = copy->GetComponent<CrimeMailBtn>();
+    if (!button) {
+        engine::Log::Error("ClientMessagesHandler on '" + GetGameObject().Name() + "': template '" +
+                           crimeMailBtnTemplate + "' has no CrimeMailBtn on its root; it is removed");
+        engine::Destroy(copy);
+        return nullptr;
+    }
+    const ClientMessage& message = clientMessages[index];
+    std::int32_t first = 0;
+    while (clientMessages[static_cast<std::size_t>(first)].clientName != message.clientName) ++first;
+    button->id = first;
+    button->clientMessage = message;
+    button->SetButtonName();
+    return button;
+}
+
+void ClientMessagesHandler::SetUI() {
+    if (!contentTransform) {
+        engine::Log::Warning("ClientMessagesHandler on '" + GetGameObject().Name() +
+                             "': contentTransform is not set; no mail buttons are made");
+        return;
+    }
+    for (bool completed : {false, true})
+        for (std::size_t i = 0; i < clientMessages.size(); ++i)
+            if (clientMessages[i].isCompleted == completed) AddButton(i);
+    if (contentTransform->ChildCount() == 0) return;
+    if (auto* first = contentTransform->GetChild(0)->GetGameObject().GetComponent<CrimeMailBtn>()) first->ShowMessage();
+}
+
+void ClientMessagesHandler::ShowMarker(const std::vector<engine::Ref<engine::GameObject>>& markers, int value,
+                                       const char* what) {
+    for (const auto& marker : markers)
+        if (marker) marker->SetActive(false);
+    if (value >= 0 && static_cast<std::size_t>(value) < markers.size()) {
+        if (markers[static_cast<std::size_t>(value)]) markers[static_cast<std::size_t>(value)]->SetActive(true);
+        return;
+    }
+    engine::Log::Warning("ClientMessagesHandler on '" + GetGameObject().Name() + "': " + what + " " +
+                         std::to_string(value) + " has no marker (" + std::to_string(markers.size()) +
+                         " markers); none is shown");
+}
+
+void ClientMessagesHandler::ShowUI(CrimeMailBtn* crimeMailBtn) {
+    if (!crimeMailBtn) return;
+    const ClientMessage& m = crimeMailBtn->clientMessage;
+    if (mainMessage) mainMessage->text = m.clientMessage;
+    if (bodyCount) bodyCount->text = std::to_string(m.bodyCount) + " x";
+    if (missionPayment) missionPayment->text = std::to_string(m.missionPayment) + "$";
+    ShowMarker(bloodLevel, static_cast<int>(m.bloodLevel), "bloodLevel");
+    ShowMarker(locationSize, static_cast<int>(m.locationSize), "locationSize");
+    if (!OKBtn) return;
+    OKBtn->onClick.RemoveAllListeners();
+    const std::int32_t id = crimeMailBtn->id;
+    engine::Ref<ClientMessagesHandler> self(this);
+    OKBtn->onClick.AddListener([self, id] {
+        ClientMessagesHandler* handler = self.Get();
+        if (!handler) return;
+        if (id < 0 || static_cast<std::size_t>(id) >= handler->levels.size() || !handler->levels[static_cast<std::size_t>(id)]) {
+            engine::Log::Error("ClientMessagesHandler on '" + handler->GetGameObject().Name() + "': no level object " +
+                               std::to_string(id) + " (" + std::to_string(handler->levels.size()) +
+                               " levels); the mail screen stays");
+            return;
+        }
+        handler->levels[static_cast<std::size_t>(id)]->SetActive(true);
+        handler->GetGameObject().SetActive(false);
+    });
+}
 
 }  // namespace game

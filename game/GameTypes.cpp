@@ -34,6 +34,15 @@
 #include "game/TaskType.h"
 #include "game/TrashTaskHandler.h"
 #include "game/UIHandler.h"
+#include "game/CarControlHandler.h"
+#include "game/CarEnterHandler.h"
+#include "game/CarExitHandler.h"
+#include "game/CrimeMailBtn.h"
+#include "game/Level1.h"
+#include "game/TriggerEnterExit.h"
+#include "game/EnableDisableEvents.h"
+#include "game/FloorRotate.h"
+#include "game/LineRendererAnimation.h"
 
 namespace game {
 
@@ -56,6 +65,15 @@ void RegisterTypes() {
     engine::Registry::Register<DeadbodyTaskHandler>("DeadbodyTaskHandler");
     engine::Registry::Register<TrashTaskHandler>("TrashTaskHandler");
     engine::Registry::Register<ClientMessagesHandler>("ClientMessagesHandler");
+    engine::Registry::Register<CrimeMailBtn>("CrimeMailBtn");
+    engine::Registry::Register<Level1>("Level1");
+    engine::Registry::Register<CarControlHandler>("CarControlHandler");
+    engine::Registry::Register<CarEnterHandler>("CarEnterHandler");
+    engine::Registry::Register<CarExitHandler>("CarExitHandler");
+    engine::Registry::Register<TriggerEnterExit>("TriggerEnterExit");
+    engine::Registry::Register<EnableDisableEvents>("EnableDisableEvents");
+    engine::Registry::Register<FloorRotate>("FloorRotate");
+    engine::Registry::Register<LineRendererAnimation>("LineRendererAnimation");
 
     engine::RegisterEnumSequence<SoundName>({"None", "Background", "ButtonClick", "Vibrate", "Pickup", "Viper", "Sponge"});
     engine::RegisterEnumSequence<DeadBody::BodyState>({"None", "Picked", "Packed"});
