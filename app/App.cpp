@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <charconv>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -17,10 +18,6 @@
 
 namespace app {
 using engine::Log;
-
-namespace {
-constexpr const char* kAutoplayScene = "Crime Scene";
-}
 
 std::string Usage() {
     return "usage: scrubline [--headless] [--seconds N] [--profile DIR] [--assets DIR]... [--scene NAME] [--autoplay]\n"
@@ -92,9 +89,13 @@ int Run(const AppOptions& options) {
     RegisterAppTypes();
 
     engine::RuntimeOptions ro;
-    ro.virtualClock = true;
-    if (!options.headless) Log::Info("scrubline: this build has no desktop window yet; running headless.");
+    // Without a window the program still runs in real time unless asked to run headless.
+    ro.virtualClock = options.headless;
+    if (!options.headless)
+        Log::Info("scrubline: this build has no desktop window; running without one in real time (Ctrl-C stops).");
     engine::Runtime runtime(ro);
+    if (!options.autoplay)
+        runtime.onSceneActivated = [](engine::Scene& s) { std::printf("scene: %s\n", s.name.c_str()); std::fflush(stdout); };
     // HTTP timeouts follow the same clock as everything else (virtual when headless).
     engine::HttpClient::Shared().SetClock([&runtime] { return runtime.realTime; });
     if (!engine::SceneLoader::LoadBuildList(runtime)) return 1;
@@ -103,8 +104,7 @@ int Run(const AppOptions& options) {
         return 1;
     }
     int first = 0;
-    // Autoplay plays the level; until the menus lead there it starts in it.
-    std::string start = options.scene.empty() && options.autoplay ? std::string(kAutoplayScene) : options.scene;
+    const std::string& start = options.scene;
     if (!start.empty()) {
         first = runtime.BuildIndexOf(start);
         if (first < 0) {
@@ -126,8 +126,10 @@ int Run(const AppOptions& options) {
         if (limit >= 0 && runtime.realTime + 1e-9 >= limit) break;
         if (driver) driver->BeforeFrame();
         engine::HttpClient::Shared().Poll();
+        auto frameStart = std::chrono::steady_clock::now();
         runtime.Frame();
         if (driver && driver->Finished()) break;
+        if (!ro.virtualClock) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
     }
     int code = runtime.QuitRequested() ? runtime.ExitCode() : 0;
     if (driver) code = driver->ExitCode();

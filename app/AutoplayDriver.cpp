@@ -5,11 +5,13 @@
 #include <limits>
 #include <set>
 
+#include "app/RouteFinder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Mesh.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiQuery.h"
@@ -17,11 +19,19 @@
 #include "engine/world/Collider.h"
 #include "engine/world/FirstPersonController.h"
 #include "engine/world/Physics.h"
+#include "engine/world/VehicleController.h"
+#include "game/CarEnterHandler.h"
+#include "game/CarExitHandler.h"
 #include "game/CleanableObject.h"
+#include "game/ClientMessagesHandler.h"
+#include "game/CrimeMailBtn.h"
 #include "game/DeadBody.h"
 #include "game/DeadBodyDrop.h"
 #include "game/Dustbin.h"
 #include "game/LayerUtility.h"
+#include "game/Level1.h"
+#include "game/LoadingScript.h"
+#include "game/MainMenuUIHandler.h"
 #include "game/Mop.h"
 #include "game/PlayerController.h"
 #include "game/RadialMenu.h"
@@ -30,8 +40,10 @@
 #include "game/SimpleObjectDroper.h"
 #include "game/SimpleObjectPicker.h"
 #include "game/Sponge.h"
+#include "game/TaskSystemHandler.h"
 #include "game/TaskSystemUIHandler.h"
 #include "game/Trash.h"
+#include "game/TriggerEnterExit.h"
 #include "game/UIHandler.h"
 #include "game/WaterBucket.h"
 #include "game/WaterSprayBtn.h"
@@ -86,6 +98,9 @@ bool BindsOp(const engine::Event<>& event, const std::string& op) {
         if (EndsWith(call.description, "." + op)) return true;
     return false;
 }
+
+// A trigger whose entry arms the car's Enter button: a way into the car.
+bool ArmsEnter(const game::TriggerEnterExit& trigger) { return BindsOp(trigger.TagEnterEvent, "SetEnterCarFunctions"); }
 
 template <class T, class P>
 T* Nearest(const glm::vec3& from, P&& wanted) {
@@ -195,6 +210,7 @@ void AutoplayDriver::Observe() {
         sprayFinger.reset();
         lastObjective.clear();
         lastRows.clear();
+        sceneSince = now;
         Say("scene: " + scene.name);
     }
     if (!view.hud) view.hud = engine::FindObjectOfType<game::UIHandler>(true);
@@ -228,22 +244,31 @@ void AutoplayDriver::Report() {
         lastObjective = text;
         Say("objective: " + text);
     }
-    if (text == FinalObjective) {
-        Say("finished after " + Seconds(now));
-        EndAllFingers();
-        finished = true;
-        exitCode = 0;
-    }
+    // A level without the car round it ends here; with the car the way back is still to go.
+    if (text == FinalObjective && !Intro()) Finish("finished after " + Seconds(now));
 }
 
-// What a person would do next, judged from the scene as it stands: finish what is in hand,
-// then bodies, misplaced objects, trash and the dirty surfaces, nearest first.
+void AutoplayDriver::Finish(const std::string& line) {
+    Say(line);
+    EndAllFingers();
+    finished = true;
+    exitCode = 0;
+}
+
+// What a person would do next, judged from the scene as it stands: wait out the loading screen,
+// go through the menu and the mail screen, walk to the car and drive it to the crime scene; there
+// finish what is in hand, then bodies, misplaced objects, trash and the dirty surfaces, nearest
+// first; then back into the car and home.
 void AutoplayDriver::Plan() {
+    planKey.clear();
+    if (PlanLoading() || PlanMenu() || PlanMail() || PlanLevelComplete()) return;
     if (!view.player || !view.walker || !view.gaze || !view.hud) {
-        if (now > 2.0) {
+        // The kit's first scene and the splash move on by themselves.
+        if (now - sceneSince > options.idleSeconds) {
             std::string missing = !view.player ? "PlayerController" : !view.walker ? "FirstPersonController"
                                   : !view.gaze ? "RaycastHandler" : "UIHandler";
-            Fail("the scene has no " + missing + " to play with");
+            Fail("the scene " + runtime.ActiveScene().name + " offers nothing to do (it has no " + missing +
+                 " to play with)");
         }
         return;
     }
@@ -251,11 +276,273 @@ void AutoplayDriver::Plan() {
         Fail("the gaze has no camera");
         return;
     }
+    if (PlanCar()) return;
     planKey.clear();
     if (PlanBody() || PlanObject() || PlanTrash() || PlanCleaning()) return;
+    if (Intro() && lastObjective == FinalObjective) {
+        planKey = "car";
+        PlanBoarding("walk back to the car");
+        return;
+    }
     planKey = "objective";
-    WaitFor("wait for the objective \"" + std::string(FinalObjective) + "\"", [] { return false; }, 5);
+    WaitFor("wait for the objective \"" + std::string(FinalObjective) + "\"", [this] { return lastObjective == FinalObjective; }, 5);
     queue.back().note = "every task object is finished but the objective did not show";
+}
+
+bool AutoplayDriver::PlanLoading() {
+    if (!OverlayUp()) return false;
+    WaitFor("wait for the loading screen", [this] { return !OverlayUp(); }, 30);
+    queue.back().quiet = false;
+    queue.back().note = "the loading screen stayed up";
+    return true;
+}
+
+bool AutoplayDriver::PlanMenu() {
+    auto* menu = engine::FindObjectOfType<game::MainMenuUIHandler>();
+    if (!menu) return false;
+    if (jobDone) {
+        Finish("finished after " + Seconds(now) + ", back in the main menu");
+        return true;
+    }
+    planKey = "menu";
+    engine::Button* play = nullptr;
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>(false))
+        if (BindsOp(b->onClick, "StartGame")) play = play ? play : b;
+    if (!play) {
+        Fail("the main menu has no button that starts the game");
+        return true;
+    }
+    engine::Ref<engine::Button> button(play);
+    Press("press Play", [button] { return button ? &button->GetGameObject() : nullptr; });
+    int handle = view.sceneHandle;
+    WaitFor("wait for the game", [this, handle] { return OverlayUp() || runtime.ActiveScene().handle != handle; }, 5);
+    queue.back().note = "Play did not start loading the game";
+    return true;
+}
+
+namespace {
+
+// The mail buttons as the list shows them, top first.
+std::vector<game::CrimeMailBtn*> MailButtons(const game::ClientMessagesHandler& mail) {
+    std::vector<game::CrimeMailBtn*> buttons;
+    engine::Transform* list = mail.contentTransform.Get();
+    if (!list) return buttons;
+    for (int i = 0; i < list->ChildCount(); ++i) {
+        engine::GameObject& child = list->GetChild(i)->GetGameObject();
+        auto* button = child.GetComponent<game::CrimeMailBtn>();
+        if (button && !child.IsDestroyPending() && child.ActiveInHierarchy()) buttons.push_back(button);
+    }
+    return buttons;
+}
+
+// An open job shows its open mark; without marks the button's message says.
+bool IsOpen(const game::CrimeMailBtn& button) {
+    if (button.incomplete) return button.incomplete->ActiveInHierarchy();
+    if (button.complete) return !button.complete->ActiveInHierarchy();
+    return !button.clientMessage.isCompleted;
+}
+
+}  // namespace
+
+bool AutoplayDriver::PlanMail() {
+    // The mail screen is the message list that has a place to list its buttons.
+    game::ClientMessagesHandler* found = nullptr;
+    for (auto* m : engine::FindObjectsOfType<game::ClientMessagesHandler>(false))
+        if (!found && m->contentTransform) found = m;
+    if (!found) return false;
+    planKey = "mail";
+    engine::Ref<game::ClientMessagesHandler> mail(found);
+    std::vector<game::CrimeMailBtn*> buttons = MailButtons(*found);
+    if (buttons.empty()) {
+        WaitFor("wait for the mail", [mail] { return !mail || !MailButtons(*mail).empty(); }, 3);
+        queue.back().key.clear();
+        queue.back().note = "the mail screen lists no client messages";
+        return true;
+    }
+    // What the list shows, top first, as a person reads it.
+    auto nameOf = [](const game::CrimeMailBtn& b) {
+        return b.clientNameTxt && !b.clientNameTxt->text.empty() ? b.clientNameTxt->text : b.clientMessage.clientName;
+    };
+    std::string list;
+    game::CrimeMailBtn* pick = nullptr;
+    for (game::CrimeMailBtn* b : buttons) {
+        list += (list.empty() ? "" : " | ") + nameOf(*b) + (IsOpen(*b) ? " (open)" : " (done)");
+        if (!pick && IsOpen(*b)) pick = b;
+    }
+    Say("mail: " + list);
+    bool again = !pick;
+    if (again) pick = buttons.front();
+    std::string name = nameOf(*pick);
+    if (again) Say("every job is done; taking " + name + "'s again");
+
+    // The detail view starts on the top button; another job is touched first.
+    struct State {
+        Tap tap;
+        bool tapped = false;
+    };
+    auto st = std::make_shared<State>();
+    engine::Ref<game::CrimeMailBtn> chosen(pick);
+    Action a;
+    a.what = "job: " + name;
+    a.timeout = 5;
+    a.key = planKey;
+    a.update = [this, mail, chosen, st](Action& self) {
+        if (!mail || !chosen) {
+            self.note = "the mail screen went away";
+            return Status::Failed;
+        }
+        const engine::Text* text = mail->mainMessage.Get();
+        bool shown = text && text->text == chosen->clientMessage.clientMessage;
+        if (st->tapped) {
+            self.note = "the detail view does not show the chosen message";
+            return shown ? Status::Done : Status::Running;
+        }
+        if (shown) return Status::Done;
+        if ((!text || text->text.empty()) && now - self.started < 1.0) return Status::Running;
+        self.note = "the mail button cannot be touched";
+        if (TapObject(st->tap, &chosen->GetGameObject()) == Status::Done) st->tapped = true;
+        return Status::Running;
+    };
+    Push(std::move(a));
+    Press("press OK", [mail] { return mail && mail->OKBtn ? &mail->OKBtn->GetGameObject() : nullptr; });
+    WaitFor("take the job", [mail] { return !mail || !mail->GetGameObject().ActiveInHierarchy(); }, 3);
+    queue.back().note = "OK did not take the job";
+    return true;
+}
+
+bool AutoplayDriver::PlanLevelComplete() {
+    game::UIHandler* hud = view.hud.Get();
+    if (!hud || !Active(hud->levelCompletePanel)) return false;
+    if (!jobDone) Say("level complete");
+    jobDone = true;
+    planKey = "home";
+    engine::Button* home = nullptr;
+    for (engine::Button* b : hud->levelCompletePanel->GetComponentsInChildren<engine::Button>(false))
+        if (!home && BindsOp(b->onClick, "GoToHome")) home = b;
+    if (!home) {
+        Fail("the level-complete panel has no button that goes home");
+        return true;
+    }
+    engine::Ref<engine::Button> button(home);
+    Press("press Home", [button] { return button ? &button->GetGameObject() : nullptr; });
+    int handle = view.sceneHandle;
+    WaitFor("wait for home", [this, handle] { return OverlayUp() || runtime.ActiveScene().handle != handle; }, 5);
+    queue.back().note = "Home did not start loading the main menu";
+    return true;
+}
+
+// The level's intro: into the car, then drive it to the crime scene; back in the car at the end
+// the level-complete panel is awaited.
+bool AutoplayDriver::PlanCar() {
+    if (!Intro()) return false;
+    game::CarEnterHandler* seat = Seat();
+    game::TaskSystemHandler* tasks = game::TaskSystemHandler::Instance.Get();
+    if (seat && seat->isInCar) {
+        planKey = "drive";
+        if (tasks && tasks->areAllTasksDone) {
+            WaitFor("wait for the level-complete panel", [this] { return view.hud && Active(view.hud->levelCompletePanel); }, 3);
+            queue.back().note = "back in the car with every task done, but the level-complete panel did not show";
+            return true;
+        }
+        PlanDrive();
+        return true;
+    }
+    if (tasks) return false;
+    planKey = "car";
+    PlanBoarding("walk to the car");
+    return true;
+}
+
+void AutoplayDriver::PlanBoarding(const std::string& label) {
+    game::CarEnterHandler* seat = Seat();
+    if (!seat) {
+        Fail("the level's intro has no car to get into");
+        return;
+    }
+    glm::vec3 at = view.walker->GetTransform().Position();
+    auto way = [at]() {
+        return Nearest<game::TriggerEnterExit>(at, [](game::TriggerEnterExit& t) {
+            return t.IsActiveAndEnabled() && ArmsEnter(t) && t.GetGameObject().GetComponent<engine::Collider>();
+        });
+    };
+    game::TriggerEnterExit* trigger = way();
+    if (!trigger) {
+        WaitFor("wait for a way into the car", [way] { return way() != nullptr; }, 5);
+        queue.back().note = "no way into the car is switched on";
+        return;
+    }
+    glm::vec3 goal = trigger->GetGameObject().GetComponent<engine::Collider>()->GetBounds().center;
+    goal.y = at.y;
+    engine::Ref<engine::Button> enter = seat->enterCar;
+    engine::Ref<game::CarEnterHandler> seatRef(seat);
+    glm::vec3 car = seat->GetTransform().Position() + glm::vec3(0, 1.0f, 0);
+    Walk(label, goal, 0.3f, car, [enter] { return enter && enter->GetGameObject().ActiveInHierarchy(); });
+    Press("press Enter", [enter] { return enter ? &enter->GetGameObject() : nullptr; });
+    WaitFor("get into the car", [seatRef] { return !seatRef || seatRef->isInCar; }, 3);
+    queue.back().note = "the Enter button did not seat the player";
+}
+
+// Drives with the move stick towards the exit trigger that is switched on, slowing down on the
+// way in, until the trigger takes the player out.
+void AutoplayDriver::PlanDrive() {
+    game::CarEnterHandler* seat = Seat();
+    engine::VehicleController* car = seat ? seat->carController.Get() : nullptr;
+    if (!car) {
+        Fail("in the car, but the car has no vehicle controller");
+        return;
+    }
+    game::CarExitHandler* exit = Nearest<game::CarExitHandler>(car->GetTransform().Position(), [](game::CarExitHandler& e) {
+        return e.IsActiveAndEnabled();
+    });
+    if (!exit) {
+        Fail("in the car, but no exit trigger of a crime scene is switched on");
+        return;
+    }
+    struct State {
+        float best = std::numeric_limits<float>::infinity();  // nearest to the trigger so far, metres
+        double bestAt = 0;
+    };
+    engine::Ref<game::CarEnterHandler> seatRef(seat);
+    engine::Ref<engine::VehicleController> carRef(car);
+    engine::Ref<game::CarExitHandler> exitRef(exit);
+    auto st = std::make_shared<State>();
+    Action a;
+    a.what = "drive to the crime scene";
+    a.timeout = 90;
+    a.key = planKey;
+    a.update = [this, seatRef, carRef, exitRef, st](Action& self) {
+        if (!seatRef || !seatRef->isInCar) return Status::Done;
+        if (!carRef || !exitRef || !exitRef->GetGameObject().ActiveInHierarchy()) {
+            self.note = "the car or its exit trigger went away";
+            return Status::Failed;
+        }
+        auto* box = exitRef->GetGameObject().GetComponent<engine::Collider>();
+        glm::vec3 target = box ? box->GetBounds().center : exitRef->GetTransform().Position();
+        engine::Transform& body = carRef->GetTransform();
+        glm::vec3 d = Flat(target - body.Position());
+        float dist = glm::length(d);
+        if (dist < st->best - 0.3f) {
+            st->best = dist;
+            st->bestAt = now;
+        } else if (now - st->bestAt > 6.0) {
+            self.note = "the car got no nearer, " + Metres(dist) + " short";
+            return Status::Failed;
+        }
+        glm::vec3 forward = Flat(body.Forward());
+        float turn = dist > 1e-3f && glm::length(forward) > 1e-4f ? Wrap180(Angles(d).x - Angles(forward).x) : 0.0f;
+        float steer = std::clamp(turn / 25.0f, -1.0f, 1.0f);
+        // Fast on the open road, slow into the trigger and round sharp bends.
+        float want = std::clamp(0.5f * dist, 3.0f, 12.0f);
+        if (std::abs(turn) > 45.0f) want = std::min(want, 4.0f);
+        float throttle = std::clamp((want - carRef->ForwardSpeed()) / 3.0f, -1.0f, 1.0f);
+        moveStick = glm::vec2(steer, throttle);
+        return Status::Running;
+    };
+    Push(std::move(a));
+    WaitFor("wait for the tasks", [] { return static_cast<bool>(game::TaskSystemHandler::Instance); }, 3);
+    queue.back().note = "out of the car, but the task system did not start";
+    WaitFor("wait for the car to be parked", [exitRef] { return !exitRef || !exitRef->GetGameObject().ActiveInHierarchy(); }, 4);
+    queue.back().note = "the exit trigger did not park the car";
 }
 
 bool AutoplayDriver::PlanBody() {
@@ -444,30 +731,70 @@ std::optional<glm::vec3> AutoplayDriver::StandPoint(engine::Component& target, c
     return fallback;
 }
 
-void AutoplayDriver::Walk(const std::string& label, glm::vec3 goal, float radius, glm::vec3 lookPoint) {
+void AutoplayDriver::Walk(const std::string& label, glm::vec3 goal, float radius, glm::vec3 lookPoint,
+                          std::function<bool()> arrived) {
     struct State {
-        float best = std::numeric_limits<float>::infinity();  // nearest to the goal so far, metres
+        float best = std::numeric_limits<float>::infinity();  // least way left so far, metres
         double bestAt = 0;                                     // when it was reached
+        bool planned = false;
+        std::vector<glm::vec3> route;  // waypoints round what stands in the way; empty: straight on
+        size_t next = 0;               // the waypoint walked to
+        int replans = 0;
     };
     Action a;
     a.what = label;
     a.timeout = 60;
     auto st = std::make_shared<State>();
-    a.update = [this, goal, radius, lookPoint, st](Action& self) {
+    a.update = [this, goal, radius, lookPoint, arrived, st](Action& self) {
         engine::Transform& body = view.walker->GetTransform();
         glm::vec3 pos = body.Position();
         glm::vec3 d = Flat(goal - pos);
         float dist = glm::length(d);
-        if (dist <= radius) return Status::Done;
-        if (dist < st->best - 0.05f) {
-            st->best = dist;
+        if (dist <= radius || (arrived && arrived())) return Status::Done;
+        RouteFinder routes(NavigationMask());
+        // Straight on when nothing stands in the way, else round it on a route through the floor.
+        if (!st->planned) {
+            st->planned = true;
+            if (!routes.Clear(pos, goal)) st->route = routes.Find(pos, goal);
+        }
+        glm::vec3 aim = goal;
+        float left = dist;
+        if (!st->route.empty()) {
+            const auto& r = st->route;
+            while (st->next + 1 < r.size() && FlatDistance(pos, r[st->next]) < 0.3f) ++st->next;
+            // Cut corners: the furthest waypoint ahead that can be walked to straight.
+            for (size_t k = std::min(r.size() - 1, st->next + 10); k > st->next; --k)
+                if (routes.Clear(pos, r[k])) {
+                    st->next = k;
+                    break;
+                }
+            aim = r[st->next];
+            left = FlatDistance(pos, aim);
+            for (size_t k = st->next; k + 1 < r.size(); ++k) left += FlatDistance(r[k], r[k + 1]);
+        }
+        if (left < st->best - 0.05f) {
+            st->best = left;
             st->bestAt = now;
         } else if (now - st->bestAt > kWalkStallSeconds) {
+            if (st->replans < 2) {
+                ++st->replans;
+                st->route = routes.Find(pos, goal);
+                st->next = 0;
+                st->best = std::numeric_limits<float>::infinity();
+                st->bestAt = now;
+                return Status::Running;
+            }
             self.note = "no way through, " + Metres(dist) + " short";
             return Status::Failed;
         }
         if (engine::Camera* eye = Eye()) TurnToward(eye->GetTransform(), lookPoint);
-        glm::vec3 dir = Steer(pos, d / dist, std::min(dist, 1.2f));
+        glm::vec3 dir;
+        if (st->route.empty()) {
+            dir = Steer(pos, d / dist, std::min(dist, 1.2f));
+        } else {
+            glm::vec3 to = Flat(aim - pos);
+            dir = glm::length(to) > 1e-4f ? glm::normalize(to) : d / dist;
+        }
         glm::vec3 fwd = Flat(body.Forward()), right = Flat(body.Right());
         if (glm::length(fwd) > 1e-4f) fwd = glm::normalize(fwd);
         if (glm::length(right) > 1e-4f) right = glm::normalize(right);
@@ -890,14 +1217,7 @@ glm::vec3 AutoplayDriver::Steer(const glm::vec3& from, const glm::vec3& directio
 }
 
 // Nothing taller than a step stands where the player's capsule would be, and there is ground.
-bool AutoplayDriver::StandsFree(const glm::vec3& feet) const {
-    engine::RaycastHit hit;
-    glm::vec3 top = feet + glm::vec3(0, 3.6f, 0);
-    if (!engine::Physics::CapsuleCast(top, top + glm::vec3(0, 0.6f, 0), 0.32f, glm::vec3(0, -1, 0), hit, 5.0f, NavigationMask(),
-                                      engine::QueryTriggerInteraction::Ignore))
-        return false;
-    return hit.point.y <= feet.y + 0.35f;
-}
+bool AutoplayDriver::StandsFree(const glm::vec3& feet) const { return RouteFinder(NavigationMask()).StandsFree(feet); }
 
 // The first thing a ray from the eye towards the point meets is the object. The gaze sees trigger
 // volumes as the physics settings say; water passes through them.
@@ -910,6 +1230,25 @@ bool AutoplayDriver::Sees(const glm::vec3& eye, const engine::GameObject& object
     auto triggers = throughTriggers ? engine::QueryTriggerInteraction::Ignore : engine::QueryTriggerInteraction::UseGlobal;
     if (!engine::Physics::Raycast(eye, d / length, hit, length + 0.3f, NavigationMask(), triggers)) return false;
     return hit.collider && &hit.collider->GetGameObject() == &object;
+}
+
+// The loading overlay covers the screen (shown, or still taking the touches).
+bool AutoplayDriver::OverlayUp() const {
+    auto* overlay = engine::FindObjectOfType<game::LoadingScript>();
+    if (!overlay) return false;
+    auto* group = overlay->GetGameObject().GetComponent<engine::CanvasGroup>();
+    return group && (group->alpha > 0.0f || group->blocksRaycasts);
+}
+
+game::Level1* AutoplayDriver::Intro() const {
+    for (game::Level1* intro : engine::FindObjectsOfType<game::Level1>(false))
+        if (intro->IsActiveAndEnabled()) return intro;
+    return nullptr;
+}
+
+game::CarEnterHandler* AutoplayDriver::Seat() const {
+    game::Level1* intro = Intro();
+    return intro ? intro->carEnterHandler.Get() : nullptr;
 }
 
 engine::Camera* AutoplayDriver::Eye() const {

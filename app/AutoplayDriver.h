@@ -24,7 +24,9 @@ class Transform;
 }  // namespace engine
 
 namespace game {
+class CarEnterHandler;
 class CleanableObject;
+class Level1;
 class PlayerController;
 class RadialMenu;
 class RaycastHandler;
@@ -35,16 +37,22 @@ class WaterSprayBtn;
 
 namespace app {
 
-// Plays a level of the cleaning game as a person with a phone would: it walks with the move
-// stick, turns the view by dragging a finger, and presses the HUD's buttons by touching them.
-// It reads the scene to decide what to do (where things are, what the HUD shows, which task
-// objects are finished) but never calls a game operation or writes game state; every change it
-// makes goes through engine::Input. Progress goes to `out` one line per step; a step that makes
-// no progress for its bounded time ends the run with a non-zero exit code.
+// Plays the game as a person with a phone would: it waits while the loading screen is up,
+// presses Play in the main menu, picks the first open job on the mail screen, walks to the car,
+// drives it with the move stick to the crime scene, does every task, walks back into the car and
+// goes home from the level-complete panel; the run ends in the main menu after that job. Started
+// in a level without menus or car, it plays the tasks and ends when the way back to the car is
+// shown. It walks with the move stick, turns the view by dragging a finger, and presses the
+// interface's buttons by touching them. It reads the scene to decide what to do (where things
+// are, what the screens show, which task objects are finished) but never calls a game operation
+// or writes game state; every change it makes goes through engine::Input. Progress goes to `out`
+// one line per step; a step that makes no progress for its bounded time ends the run with a
+// non-zero exit code.
 class AutoplayDriver final : public Driver {
 public:
     struct Options {
         double maxSeconds = 300;     // virtual seconds for the whole run
+        double idleSeconds = 30;     // virtual seconds a scene may offer nothing to do
         float maxTurnPerFrame = 6;   // degrees a drag may turn the view in one frame
         float lookSlack = 0.6f;      // metres kept inside the gaze ray's length when walking up
     };
@@ -94,8 +102,17 @@ private:
     void Plan();
     void Feed();
     void Fail(const std::string& why);
+    void Finish(const std::string& line);  // the run's end, exit code 0
     void Say(const std::string& line);
 
+    // Plans for the screens around the level; each appends actions when it applies.
+    bool PlanLoading();
+    bool PlanMenu();
+    bool PlanMail();
+    bool PlanLevelComplete();
+    bool PlanCar();
+    void PlanBoarding(const std::string& label);
+    void PlanDrive();
     // Plans, one per kind of task object; each appends actions.
     bool PlanBody();
     bool PlanObject();
@@ -104,7 +121,9 @@ private:
 
     // Action builders.
     void Push(Action a);
-    void Walk(const std::string& label, glm::vec3 goal, float radius, glm::vec3 lookPoint);
+    // Walks to the goal, round what stands in the way; done within `radius` or once `arrived` holds.
+    void Walk(const std::string& label, glm::vec3 goal, float radius, glm::vec3 lookPoint,
+              std::function<bool()> arrived = nullptr);
     void LookAt(const std::string& label, engine::Ref<engine::Component> target);
     void Press(const std::string& label, std::function<engine::GameObject*()> target);
     void Choose(const std::string& entryOp);
@@ -136,6 +155,9 @@ private:
     glm::vec2 LookAnchor();
 
     // Scene helpers.
+    bool OverlayUp() const;
+    game::Level1* Intro() const;
+    game::CarEnterHandler* Seat() const;
     engine::Camera* Eye() const;
     std::optional<glm::vec3> AimPoint(engine::Component& target) const;
     bool Gazing(engine::Component& target) const;
@@ -157,6 +179,8 @@ private:
     std::string planKey;               // the key given to the actions being planned
     std::string lastObjective;
     std::string lastRows;
+    double sceneSince = 0;   // virtual seconds when the active scene was first seen
+    bool jobDone = false;    // the level-complete panel of a job was seen in this run
 
     // Fingers on the screen; ids grow so that no two presses share one.
     std::vector<Finger> fingers;

@@ -1,13 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <limits>
-
 #include "engine/EngineTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/world/Camera.h"
+#include "engine/world/FirstPersonController.h"
 #include "game/CleanableObject.h"
 #include "game/GameTypes.h"
 #include "game/RadialMenu.h"
@@ -58,19 +57,25 @@ void BM_LevelFrameWithSpray(benchmark::State& state) {
     spray.fillSpeed = 0;  // the gauge never runs dry while measuring
     spray.isButtonHeld = true;
 
-    // Aim the camera at the nearest dirty surface.
+    // Stand in front of the first dirty surface of that job and aim the camera at it.
     engine::Camera* camera = rays.front()->playerCamera.Get();
     game::CleanableObject* target = nullptr;
-    float best = std::numeric_limits<float>::max();
-    for (auto* c : rt.FindObjectsOfType<game::CleanableObject>(true)) {
-        float d = glm::length(c->GetTransform().Position() - camera->GetTransform().Position());
-        if (d < best) best = d, target = c;
-    }
+    if (auto* cleaning = tasks.front()->cleaningTaskHandler.Get())
+        for (auto& c : cleaning->cleanableObjects)
+            if (c && c->GetGameObject().ActiveInHierarchy()) {
+                target = c.Get();
+                break;
+            }
     if (!camera || !target) {
-        state.SkipWithError("no camera or no dirty surface");
+        state.SkipWithError("no camera or no dirty surface in the job");
         return;
     }
-    camera->GetTransform().LookAt(target->GetTransform().Position());
+    auto* walker = camera->GetGameObject().GetComponentInParent<engine::FirstPersonController>();
+    engine::Transform* body = walker ? &walker->GetTransform() : &camera->GetTransform();
+    glm::vec3 surface = target->GetTransform().Position();
+    body->SetPosition(glm::vec3(surface.x, body->Position().y, surface.z - 2.0f));
+    rt.RunFrames(1);
+    camera->GetTransform().LookAt(surface);
     // Enough water for 500 live drops.
     std::vector<engine::ParticleSystem*> systems;
     for (auto& p : spray.waterParticles) systems.push_back(p.Get());

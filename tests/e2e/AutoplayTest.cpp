@@ -81,6 +81,18 @@ std::string LastWith(const std::vector<std::string>& lines, const std::string& p
     return found;
 }
 
+// Each wanted line is printed, in this order (others may come between).
+void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
+    std::string all = Joined(lines);
+    size_t at = 0;
+    for (const auto& want : wanted) {
+        while (at < lines.size() && lines[at] != want) ++at;
+        EXPECT_LT(at, lines.size()) << "missing, or out of order: \"" << want << "\"\n" << all;
+        if (at == lines.size()) break;
+        ++at;
+    }
+}
+
 // A second level in another shape: an 8 x 8 room, two bodies, a guitar and a microwave, three
 // pieces of trash, a dirty floor patch and a dirty crate front, the player in a corner facing away.
 const char* kOtherLevel = R"({"objects": [
@@ -142,7 +154,8 @@ const char* kUnfinishableLevel = R"({"objects": [
 
 struct LevelCase {
     const char* name;
-    const char* level;                   // written over scenes/CrimeScene.json in an --assets folder; null: the built-in one
+    const char* level;                   // written over scenes/CrimeScene.json in an --assets folder
+    const char* scene;                   // --scene: start in it; null: the build's first scene, through the menus
     int exitCode;
     std::vector<std::string> inOrder;    // lines the run prints, in this order (others may come between)
     const char* lastTasks;               // the last task-row line; null: not checked
@@ -156,23 +169,18 @@ TEST_P(Autoplay, PlaysTheLevelThroughTheInput) {
     const LevelCase& c = GetParam();
     test::TempFolder temp;
     std::vector<std::string> args = {"--autoplay", "--profile", (temp / "profile").string()};
-    if (c.level) {
-        std::filesystem::create_directories(temp / "level" / "scenes");
-        std::ofstream(temp / "level" / "scenes" / "CrimeScene.json") << c.level;
-        args.push_back("--assets");
-        args.push_back((temp / "level").string());
+    std::filesystem::create_directories(temp / "level" / "scenes");
+    std::ofstream(temp / "level" / "scenes" / "CrimeScene.json") << c.level;
+    args.push_back("--assets");
+    args.push_back((temp / "level").string());
+    if (c.scene) {
+        args.push_back("--scene");
+        args.push_back(c.scene);
     }
     Outcome o = RunScrubline(args);
     std::string all = Joined(o.lines);
     EXPECT_EQ(o.exitCode, c.exitCode) << all;
-
-    size_t at = 0;
-    for (const auto& want : c.inOrder) {
-        while (at < o.lines.size() && o.lines[at] != want) ++at;
-        EXPECT_LT(at, o.lines.size()) << "missing, or out of order: \"" << want << "\"\n" << all;
-        if (at == o.lines.size()) break;
-        ++at;
-    }
+    ExpectInOrder(o.lines, c.inOrder);
     if (c.lastTasks) {
         EXPECT_EQ(LastWith(o.lines, "tasks: "), std::string("tasks: ") + c.lastTasks) << all;
     }
@@ -186,26 +194,60 @@ TEST_P(Autoplay, PlaysTheLevelThroughTheInput) {
 INSTANTIATE_TEST_SUITE_P(
     Levels, Autoplay,
     testing::Values(
-        LevelCase{"CrimeScene", nullptr, 0,
-                  {"scene: Crime Scene",
-                   "tasks: Dispose the all of the dead people. 0/3 | Place the misplaced objects to their correct positions. 0/4 | "
-                   "Clean the items and floor to restore the scene. 0/3 | Pick up all the trash to clean the scene. 0/6",
-                   "press Hand", "press Place",
-                   "tasks: Dispose the all of the dead people. 1/3 | Place the misplaced objects to their correct positions. 0/4 | "
-                   "Clean the items and floor to restore the scene. 0/3 | Pick up all the trash to clean the scene. 0/6",
-                   "open tool wheel", "choose Dustbin", "press Hand", "open tool wheel", "choose Broom", "hold spray",
-                   "release spray", "wait for the water", "hold spray", "objective: Go Back to your car."},
-                  "Dispose the all of the dead people. 3/3 | Place the misplaced objects to their correct positions. 4/4 | "
-                  "Clean the items and floor to restore the scene. 3/3 | Pick up all the trash to clean the scene. 6/6"},
-        LevelCase{"OtherLevelFromAssetsFolder", kOtherLevel, 0,
+        LevelCase{"OtherLevelFromAssetsFolder", kOtherLevel, "Crime Scene", 0,
                   {"scene: Crime Scene", "walk to Victim B", "walk to Guitar", "walk to Guitar Stand", "walk to Crate Top",
                    "choose Dustbin", "walk to Crate Front", "objective: Go Back to your car."},
                   "Dispose the all of the dead people. 2/2 | Place the misplaced objects to their correct positions. 2/2 | "
                   "Clean the items and floor to restore the scene. 2/2 | Pick up all the trash to clean the scene. 3/3"},
-        LevelCase{"UnfinishableLevelIsReportedStuck", kUnfinishableLevel, 3,
-                  {"scene: Crime Scene", "walk to Victim", "press Hand",
+        LevelCase{"UnfinishableLevelIsReportedStuck", kUnfinishableLevel, nullptr, 3,
+                  {"scene: MainMenu", "press Play", "scene: Crime Scene", "walk to Victim", "press Hand",
                    "stuck: carrying Victim but no free drop zone of its type is switched on"},
                   "Dispose the all of the dead people. 0/1"}),
     [](const testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+
+
+// The whole game from the build's first scene, twice on one profile: the first run takes the first
+// job of the mail screen, drives there, cleans up, drives home and ends in the main menu; the mail
+// list stores the job as done, so the second run is offered the next one first and plays it.
+TEST(FullFlow, FromTheFirstSceneToACompletedJobAndBackTheNextRunTakesTheNextJob) {
+    const std::string rows1 = "Dispose the all of the dead people. {b}/3 | Place the misplaced objects to their correct positions. {o}/4 | "
+                              "Clean the items and floor to restore the scene. {c}/3 | Pick up all the trash to clean the scene. {t}/6";
+    const std::string rows2 = "Dispose the all of the dead people. {b}/1 | Place the misplaced objects to their correct positions. {o}/3 | "
+                              "Clean the items and floor to restore the scene. {c}/2 | Pick up all the trash to clean the scene. {t}/4";
+    auto counts = [](std::string rows, int b, int o, int c, int t) {
+        for (auto [key, value] : {std::pair{"{b}", b}, {"{o}", o}, {"{c}", c}, {"{t}", t}})
+            rows.replace(rows.find(key), 3, std::to_string(value));
+        return rows;
+    };
+    struct Run {
+        const char* mail;
+        const char* job;
+        std::string firstRows, lastRows;
+    };
+    const Run runs[] = {
+        {"mail: Ines Carrow (open) | Theo Wrenfield (open) | Dolores Quint (open)", "job: Ines Carrow",
+         counts(rows1, 0, 0, 0, 0), counts(rows1, 3, 4, 3, 6)},
+        {"mail: Theo Wrenfield (open) | Dolores Quint (open) | Ines Carrow (done)", "job: Theo Wrenfield",
+         counts(rows2, 0, 0, 0, 0), counts(rows2, 1, 3, 2, 4)},
+    };
+    test::TempFolder temp;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.job);
+        Outcome o = RunScrubline({"--autoplay", "--profile", (temp / "profile").string()});
+        std::string all = Joined(o.lines);
+        ASSERT_EQ(o.exitCode, 0) << all;
+        EXPECT_EQ(LastWith(o.lines, "stuck: "), "") << all;
+        ExpectInOrder(o.lines, {"scene: KitStart", "scene: Splash", "wait for the loading screen", "scene: MainMenu", "press Play",
+                                "scene: Crime Scene", run.mail, run.job, "press OK", "objective: Go to your car.",
+                                "walk to the car", "press Enter", "objective: Go to crime scene.", "drive to the crime scene",
+                                "objective: You can see your tasks on your screen, go and complete them.",
+                                "tasks: " + run.firstRows, "tasks: " + run.lastRows, "objective: Go Back to your car.",
+                                "walk back to the car", "press Enter", "level complete", "press Home", "scene: MainMenu"});
+        EXPECT_EQ(LastWith(o.lines, "tasks: "), "tasks: " + run.lastRows) << all;
+        ASSERT_FALSE(o.lines.empty());
+        EXPECT_EQ(o.lines.back().rfind("finished after ", 0), 0u) << all;
+        EXPECT_TRUE(o.lines.back().ends_with(", back in the main menu")) << all;
+    }
+}
 
 }  // namespace
