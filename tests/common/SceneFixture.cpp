@@ -37,4 +37,17 @@ engine::Scene& SceneFixture::LoadSceneText(const std::string& json, const std::s
     return runtime->ActiveScene();
 }
 
+engine::GameObject* SceneFixture::FindNamed(const std::string& name) const {
+    engine::GameObject* found = nullptr;
+    for (engine::Scene* s : runtime->LoadedScenes())
+        for (auto& root : s->roots) {
+            root->VisitDown(true, [&](const engine::GameObject& o) {
+                if (o.Name() == name && !o.IsDestroyPending()) found = const_cast<engine::GameObject*>(&o);
+                return found == nullptr;
+            });
+            if (found) return found;
+        }
+    return found;
+}
+
 }  // namespace testing_support

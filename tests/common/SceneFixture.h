@@ -20,6 +20,8 @@ protected:
     void Frames(int n) { runtime->RunFrames(n); }
     // Builds a scene from JSON text and makes it the active one (through a build entry).
     engine::Scene& LoadSceneText(const std::string& json, const std::string& name = "Test");
+    // The first object of that name in the loaded scenes, switched off or not.
+    engine::GameObject* FindNamed(const std::string& name) const;
 
     std::unique_ptr<engine::LogCapture> log;
     std::unique_ptr<engine::Runtime> runtime;

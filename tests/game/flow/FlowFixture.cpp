@@ -151,18 +151,7 @@ void FlowFixture::SetRemoteSwitches(const std::map<std::string, bool>& switches)
     engine::RemoteConfig::SetDefaultInstance(std::move(config));
 }
 
-engine::GameObject* FlowFixture::Obj(const std::string& name) {
-    engine::GameObject* found = nullptr;
-    for (engine::Scene* s : runtime->LoadedScenes())
-        for (auto& root : s->roots) {
-            root->VisitDown(true, [&](const engine::GameObject& o) {
-                if (o.Name() == name && !o.IsDestroyPending()) found = const_cast<engine::GameObject*>(&o);
-                return found == nullptr;
-            });
-            if (found) return found;
-        }
-    return found;
-}
+engine::GameObject* FlowFixture::Obj(const std::string& name) { return FindNamed(name); }
 
 bool FlowFixture::Active(const std::string& name) {
     engine::GameObject* o = Obj(name);

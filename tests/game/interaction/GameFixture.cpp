@@ -68,18 +68,7 @@ void GameFixture::Load(const Json& scene) {
     }();
 }
 
-engine::GameObject* GameFixture::Obj(const std::string& name) {
-    engine::GameObject* found = nullptr;
-    for (engine::Scene* s : runtime->LoadedScenes())
-        for (auto& root : s->roots) {
-            root->VisitDown(true, [&](const engine::GameObject& o) {
-                if (o.Name() == name && !o.IsDestroyPending()) found = const_cast<engine::GameObject*>(&o);
-                return found == nullptr;
-            });
-            if (found) return found;
-        }
-    return found;
-}
+engine::GameObject* GameFixture::Obj(const std::string& name) { return FindNamed(name); }
 
 bool GameFixture::Active(const std::string& name) {
     engine::GameObject* o = Obj(name);
