@@ -7,6 +7,7 @@
 #include "engine/core/Tween.h"
 #include "engine/world/Collider.h"
 #include "engine/world/Rigidbody.h"
+#include "game/Carrying.h"
 #include "game/DeadBodyDrop.h"
 #include "game/LayerUtility.h"
 #include "game/PlayerController.h"
@@ -59,10 +60,7 @@ void DeadBody::PickMe() {
 
 void DeadBody::DropMe() {
     PlayerController::SetCurrentDeadBody(nullptr);
-    engine::Transform& t = GetTransform();
-    t.SetParent(parentTransform.Get(), true);
-    glm::vec3 p = t.Position();
-    t.SetPosition({p.x, std::max(p.y, startPos.y), p.z});
+    ReturnToParentNoLowerThan(GetTransform(), parentTransform.Get(), startPos.y);
     SetPhysicsActive(true);
     LayerUtility::SetLayerRecursive(&GetGameObject(), LayerUtility::DefaultLayer);
 }

@@ -6,6 +6,7 @@
 #include "engine/world/Camera.h"
 #include "engine/world/Collider.h"
 #include "engine/world/Rigidbody.h"
+#include "game/Carrying.h"
 #include "game/LayerUtility.h"
 #include "game/PlayerController.h"
 #include "game/RaycastHandler.h"
@@ -45,10 +46,7 @@ void SimpleObjectPicker::PickMe() {
 void SimpleObjectPicker::DropMe() {
     if (myDroper) myDroper->SetActive(false);
     PlayerController::SetCurrentObjectPicker(nullptr);
-    engine::Transform& t = GetTransform();
-    t.SetParent(parentTransform.Get(), true);
-    glm::vec3 p = t.Position();
-    t.SetPosition({p.x, std::max(p.y, startPos.y), p.z});
+    ReturnToParentNoLowerThan(GetTransform(), parentTransform.Get(), startPos.y);
     SetPhysicsActive(true);
     LayerUtility::SetLayerRecursive(&GetGameObject(), LayerUtility::DefaultLayer);
 }

@@ -37,7 +37,7 @@ engine::Scene& SceneFixture::LoadSceneText(const std::string& json, const std::s
     return runtime->ActiveScene();
 }
 
-engine::GameObject* SceneFixture::FindNamed(const std::string& name) const {
+engine::GameObject* SceneFixture::Obj(const std::string& name) const {
     engine::GameObject* found = nullptr;
     for (engine::Scene* s : runtime->LoadedScenes())
         for (auto& root : s->roots) {

@@ -21,7 +21,13 @@ protected:
     // Builds a scene from JSON text and makes it the active one (through a build entry).
     engine::Scene& LoadSceneText(const std::string& json, const std::string& name = "Test");
     // The first object of that name in the loaded scenes, switched off or not.
-    engine::GameObject* FindNamed(const std::string& name) const;
+    engine::GameObject* Obj(const std::string& name) const;
+    // The first component T on that object.
+    template <class T>
+    T* Get(const std::string& name) const {
+        engine::GameObject* o = Obj(name);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
 
     std::unique_ptr<engine::LogCapture> log;
     std::unique_ptr<engine::Runtime> runtime;

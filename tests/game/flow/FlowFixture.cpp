@@ -151,8 +151,6 @@ void FlowFixture::SetRemoteSwitches(const std::map<std::string, bool>& switches)
     engine::RemoteConfig::SetDefaultInstance(std::move(config));
 }
 
-engine::GameObject* FlowFixture::Obj(const std::string& name) { return FindNamed(name); }
-
 bool FlowFixture::Active(const std::string& name) {
     engine::GameObject* o = Obj(name);
     return o && o->ActiveInHierarchy();

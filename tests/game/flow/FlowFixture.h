@@ -66,13 +66,6 @@ protected:
     // Makes these the active remote values (fetched from a file and activated).
     void SetRemoteSwitches(const std::map<std::string, bool>& switches);
 
-    // Any object of the loaded scenes by name, inactive ones included.
-    engine::GameObject* Obj(const std::string& name);
-    template <class T>
-    T* Get(const std::string& name) {
-        engine::GameObject* o = Obj(name);
-        return o ? o->GetComponent<T>() : nullptr;
-    }
     bool Active(const std::string& name);
     int CountNamed(const std::string& name);
     // A touch that begins and ends at a screen point, or at the centre of an object's rectangle.

@@ -35,11 +35,6 @@ protected:
         LoadSceneText(scene.dump());
         ASSERT_FALSE(log->ContainsPart("Refused")) << "the scene was refused";
     }
-    engine::GameObject* Obj(const std::string& name) {
-        for (auto* t : runtime->FindObjectsOfType<engine::Transform>(true))
-            if (t->GetGameObject().Name() == name) return &t->GetGameObject();
-        return nullptr;
-    }
     bool Active(const std::string& name) {
         engine::GameObject* o = Obj(name);
         return o && o->ActiveInHierarchy();

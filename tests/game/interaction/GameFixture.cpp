@@ -68,8 +68,6 @@ void GameFixture::Load(const Json& scene) {
     }();
 }
 
-engine::GameObject* GameFixture::Obj(const std::string& name) { return FindNamed(name); }
-
 bool GameFixture::Active(const std::string& name) {
     engine::GameObject* o = Obj(name);
     return o && o->ActiveSelf();

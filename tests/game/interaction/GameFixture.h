@@ -19,13 +19,6 @@ protected:
 
     // Loads the scene and fails the test when the file was refused.
     void Load(const Json& scene);
-    // Any object of the loaded scenes by name, inactive ones included.
-    engine::GameObject* Obj(const std::string& name);
-    template <class T>
-    T* Get(const std::string& name) {
-        engine::GameObject* o = Obj(name);
-        return o ? o->GetComponent<T>() : nullptr;
-    }
     bool Active(const std::string& name);
     // Turns the eye towards an object's (or a point's) position and runs one frame.
     void LookAt(const std::string& name);
