@@ -1,6 +1,6 @@
 #include "app/AppTypes.h"
 
-#include "app/AutoplayDriver.h"
+#include "app/autoplay/AutoplayDriver.h"
 #include "app/DemoNarrator.h"
 #include "app/WorldDemoNarrator.h"
 #include "engine/core/Log.h"

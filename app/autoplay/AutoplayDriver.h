@@ -105,6 +105,9 @@ private:
     void Finish(const std::string& line);  // the run's end, exit code 0
     void Say(const std::string& line);
 
+    // Plans for what the ads kit puts over the game (full-screen ads, the consent form, the
+    // splash); appends actions when one is up.
+    bool PlanAds();
     // Plans for the screens around the level; each appends actions when it applies.
     bool PlanLoading();
     bool PlanMenu();
