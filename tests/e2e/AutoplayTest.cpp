@@ -1,97 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/common/TempFolder.h"
-
-extern char** environ;
+#include "tests/e2e/ProgramRun.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::vector<std::string> lines;  // what the program wrote to stdout
-};
-
-// Runs the built program with an argument vector (no shell) and collects its standard output.
-Outcome RunScrubline(std::vector<std::string> args) {
-    args.insert(args.begin(), SCRUBLINE_BIN);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    Outcome o;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return o;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        ADD_FAILURE() << "could not start " << SCRUBLINE_BIN << ": error " << rc;
-        return o;
-    }
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buf, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) o.lines.push_back(line);
-    return o;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (auto& l : lines) s += l + "\n";
-    return s;
-}
-
-std::string LastWith(const std::vector<std::string>& lines, const std::string& prefix) {
-    std::string found;
-    for (auto& l : lines)
-        if (l.rfind(prefix, 0) == 0) found = l;
-    return found;
-}
-
-// Each wanted line is printed, in this order (others may come between).
-void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
-    std::string all = Joined(lines);
-    size_t at = 0;
-    for (const auto& want : wanted) {
-        while (at < lines.size() && lines[at] != want) ++at;
-        EXPECT_LT(at, lines.size()) << "missing, or out of order: \"" << want << "\"\n" << all;
-        if (at == lines.size()) break;
-        ++at;
-    }
-}
+using e2e::ExpectInOrder;
+using e2e::Joined;
+using e2e::LastWith;
+using e2e::Outcome;
+using e2e::RunScrubline;
 
 // A second level in another shape: an 8 x 8 room, two bodies, a guitar and a microwave, three
 // pieces of trash, a dirty floor patch and a dirty crate front, the player in a corner facing away.
