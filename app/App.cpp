@@ -21,12 +21,15 @@ using engine::Log;
 
 std::string Usage() {
     return "usage: scrubline [--headless] [--seconds N] [--profile DIR] [--assets DIR]... [--scene NAME] [--autoplay]\n"
+           "                 [--verbose]\n"
            "  --headless      run without a window, on virtual clocks\n"
            "  --seconds N     stop after N seconds of (virtual) time\n"
            "  --profile DIR   keep stored settings and logs in DIR\n"
            "  --assets DIR    read scenes, templates and resources from DIR first\n"
            "  --scene NAME    start in the scene NAME of the build list\n"
-           "  --autoplay      play the game through its input, headless\n";
+           "  --autoplay      play the game through its input, headless\n"
+           "  --verbose       show every log line on standard error, not only warnings and errors\n"
+           "The whole log of a run is in scrubline.log in the profile folder (the run before: scrubline.previous.log).\n";
 }
 
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& out) {
@@ -42,6 +45,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
         } else if (a == "--autoplay") {
             out.autoplay = true;
             out.headless = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--seconds") {
@@ -70,8 +75,22 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
     return std::nullopt;
 }
 
+namespace {
+// The whole log goes to a file in the profile; standard error shows warnings and errors only,
+// so the autoplay's narration on standard output stays readable.
+void StartLog(bool verbose) {
+    Log::SetEchoLevel(verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    const std::filesystem::path file = engine::Profile::PathOf(LogFileName);
+    std::string error;
+    if (!Log::OpenFile(file, &error))
+        Log::Warning("the log cannot be written to " + file.string() + " (" + error + "); it goes to standard error only");
+}
+}  // namespace
+
 int Run(const AppOptions& options) {
     namespace fs = std::filesystem;
+    if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
+    StartLog(options.verbose);
     for (auto it = options.assets.rbegin(); it != options.assets.rend(); ++it) {
         std::error_code ec;
         if (!fs::is_directory(*it, ec)) {
@@ -80,7 +99,6 @@ int Run(const AppOptions& options) {
         }
         engine::Resources::AddRootFirst(*it);
     }
-    if (!options.profile.empty()) engine::Profile::SetFolder(options.profile);
     if (!engine::Settings::Open(engine::Profile::PathOf(engine::Settings::DefaultFileName)))
         Log::Warning("Stored settings are kept in memory only for this run.");
 

@@ -13,7 +13,10 @@ struct AppOptions {
     std::string scene;              // start here instead of the build's first scene
     bool autoplay = false;
     bool help = false;
+    bool verbose = false;  // information lines on standard error too
 };
+
+constexpr const char* LogFileName = "scrubline.log";  // in the profile folder
 
 // Parses the command line; returns an error text for bad input.
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& out);

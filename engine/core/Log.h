@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -9,7 +10,8 @@ namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
 
-// The one log of the program. Lines go to standard error unless muted, and to every capture.
+// The one log of the program. Every line goes to the log file (when one is open) and to every
+// capture; standard error gets the lines at or above the echo level unless muted.
 // Safe to call from any thread.
 class Log {
 public:
@@ -20,6 +22,17 @@ public:
 
     // Standard error on or off (tests keep it off unless asked).
     static void SetEcho(bool on);
+    // The least level standard error shows (Info: every line, the default).
+    static void SetEchoLevel(LogLevel least);
+
+    // Writes every later line to file, flushed line by line. A file already there is first
+    // renamed to PreviousOf(file), replacing the one before it. False (nothing open) when the
+    // file cannot be created; the reason is in *error.
+    static bool OpenFile(const std::filesystem::path& file, std::string* error = nullptr);
+    static void CloseFile();
+    static std::filesystem::path File();  // empty while no file is open
+    // "<folder>/<stem>.previous<extension>": where OpenFile keeps the last run's log.
+    static std::filesystem::path PreviousOf(const std::filesystem::path& file);
 
     struct Line {
         LogLevel level;
@@ -43,6 +56,7 @@ public:
     bool Contains(std::string_view text) const;      // some line equals text
     bool ContainsPart(std::string_view part) const;  // some line contains part
     int Count(std::string_view text) const;
+    int CountPart(std::string_view part) const;      // lines that contain part
     void Clear();
 
 private:
