@@ -1,0 +1,43 @@
+#pragma once
+
+namespace engine {
+class AndroidBridge;
+class CloudAnalytics;
+class DeviceInfo;
+class EngineAnalytics;
+class GarbageCollector;
+class HttpClient;
+}  // namespace engine
+
+namespace kit {
+
+// Where the kit reaches the outside services of the run. Main thread only.
+class KitServices {
+public:
+    KitServices() = delete;
+
+    static engine::DeviceInfo& Device();
+    static engine::AndroidBridge& Bridge();
+    static engine::GarbageCollector& Collector();
+    static engine::HttpClient& Http();
+    static engine::CloudAnalytics& Cloud();
+    static engine::EngineAnalytics& Engine();
+
+    // The resource name of the main-thread dispatcher's template.
+    static constexpr const char* DispatcherTemplate = "MainThreadDispatcher";
+    // Creates the main-thread dispatcher from its template when none exists.
+    static void EnsureMainThreadDispatcher();
+
+    // The set a test puts in place of the run's services; any member left empty keeps the run's.
+    struct Set {
+        engine::DeviceInfo* device = nullptr;
+        engine::AndroidBridge* bridge = nullptr;
+        engine::GarbageCollector* collector = nullptr;
+        engine::HttpClient* http = nullptr;
+        engine::CloudAnalytics* cloud = nullptr;
+        engine::EngineAnalytics* engine = nullptr;
+    };
+    static void Use(const Set& set);
+};
+
+}  // namespace kit
