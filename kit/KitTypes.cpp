@@ -10,6 +10,11 @@ namespace kit {
 void RegisterTypes() {
     engine::RegisterEnumSequence<AdController::AdType>({"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "OPEN_AD"});
     engine::RegisterEnumSequence<AdController::BannerAdTypes>({"BANNER", "ADAPTIVE", "NATIVE"});
+    engine::RegisterEnumSequence<AdController::RewardsMethod>({"PerFrame", "OnResume", "OnGaveReward"});
+    engine::RegisterEnumSequence<AdController::DeviceSetting>(
+        {"NONE", "Device_8_1", "Device_8_1_LoWMemory", "LowMemory", "LowGraphicMemory", "LowBattery", "TrimMemory"});
+    engine::RegisterEnumSequence<AdController::BannerAnchor>(
+        {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"});
     engine::Registry::Register<CorvelindAnalysisManager>("CorvelindAnalysisManager");
     engine::Registry::Register<AdController>("AdController");
     engine::Registry::Register<NextSceneLoader>("NextSceneLoader");
