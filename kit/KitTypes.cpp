@@ -2,7 +2,10 @@
 
 #include "engine/core/Reflection.h"
 #include "kit/AdController.h"
+#include "kit/ConnectionManager.h"
+#include "kit/ConnectionResult.h"
 #include "kit/CorvelindAnalysisManager.h"
+#include "kit/InternetAvailabilityTest.h"
 #include "kit/NextSceneLoader.h"
 
 namespace kit {
@@ -18,6 +21,9 @@ void RegisterTypes() {
     engine::Registry::Register<CorvelindAnalysisManager>("CorvelindAnalysisManager");
     engine::Registry::Register<AdController>("AdController");
     engine::Registry::Register<NextSceneLoader>("NextSceneLoader");
+    engine::RegisterEnumSequence<CorvelindInternetAvailability::ConnectionResult>({"Working", "NetorkCardDisabled", "CannotReachWebsite"});
+    engine::Registry::Register<CorvelindInternetAvailability::ConnectionManager>("ConnectionManager");
+    engine::Registry::Register<CorvelindInternetAvailability::InternetAvailabilityTest>("InternetAvailabilityTest");
 }
 
 }  // namespace kit
