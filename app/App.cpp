@@ -1,6 +1,8 @@
 #include "app/App.h"
 
 #include <charconv>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <chrono>
 #include <thread>
@@ -22,7 +24,7 @@ using engine::Log;
 std::string Usage() {
     return "usage: scrubline [--headless] [--seconds N] [--profile DIR] [--assets DIR]... [--scene NAME] [--autoplay]\n"
            "                 [--verbose]\n"
-           "  --headless      run without a window, on virtual clocks\n"
+           "  --headless      run without a window (on virtual clocks with --seconds or --autoplay)\n"
            "  --seconds N     stop after N seconds of (virtual) time\n"
            "  --profile DIR   keep stored settings and logs in DIR\n"
            "  --assets DIR    read scenes, templates and resources from DIR first\n"
@@ -35,9 +37,9 @@ std::string Usage() {
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& out) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* name) -> std::optional<std::string> {
-            if (i + 1 >= args.size()) return std::nullopt;
-            (void)name;
+        // An option's value never starts with "--": "--scene --seconds 1" lacks the scene name.
+        auto value = [&](const char*) -> std::optional<std::string> {
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return std::nullopt;
             return args[++i];
         };
         if (a == "--headless") {
@@ -54,7 +56,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
             if (!v) return "--seconds needs a number";
             double s = 0;
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
-            if (ec != std::errc() || p != v->data() + v->size() || s < 0) return "--seconds needs a number, not '" + *v + "'";
+            if (ec != std::errc() || p != v->data() + v->size() || !std::isfinite(s) || s <= 0)
+                return "--seconds needs a positive number of seconds, not '" + *v + "'";
             out.seconds = s;
         } else if (a == "--profile") {
             auto v = value("--profile");
@@ -76,6 +79,19 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
 }
 
 namespace {
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+
+// SIGINT and SIGTERM end the frame loop so the store is flushed; a second one ends the process.
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
 // The whole log goes to a file in the profile; standard error shows warnings and errors only,
 // so the autoplay's narration on standard output stays readable.
 void StartLog(bool verbose) {
@@ -107,8 +123,9 @@ int Run(const AppOptions& options) {
     RegisterAppTypes();
 
     engine::RuntimeOptions ro;
-    // Without a window the program still runs in real time unless asked to run headless.
-    ro.virtualClock = options.headless;
+    // Virtual clocks only where a run has an end of its own (a time limit, the autoplay); any other
+    // run follows the wall clock until it is stopped.
+    ro.virtualClock = options.headless && (options.seconds || options.autoplay);
     if (!options.headless)
         Log::Info("scrubline: this build has no desktop window; running without one in real time (Ctrl-C stops).");
     engine::Runtime runtime(ro);
@@ -140,8 +157,13 @@ int Run(const AppOptions& options) {
     auto driver = options.autoplay ? MakeAutoplayDriver(runtime) : nullptr;
     if (options.autoplay && !driver) return 1;
     const double limit = options.seconds.value_or(-1);
-    while (!runtime.QuitRequested()) {
-        if (limit >= 0 && runtime.realTime + 1e-9 >= limit) break;
+    CatchStopSignals();
+    bool timeUp = false;
+    while (!runtime.QuitRequested() && !stopSignal) {
+        if (limit >= 0 && runtime.realTime + 1e-9 >= limit) {
+            timeUp = true;
+            break;
+        }
         if (driver) driver->BeforeFrame();
         engine::HttpClient::Shared().Poll();
         auto frameStart = std::chrono::steady_clock::now();
@@ -151,6 +173,13 @@ int Run(const AppOptions& options) {
     }
     int code = runtime.QuitRequested() ? runtime.ExitCode() : 0;
     if (driver) code = driver->ExitCode();
+    if (driver && !driver->Finished()) {
+        char why[96];
+        if (timeUp) std::snprintf(why, sizeof why, "the time limit (--seconds %g) ran out", limit);
+        else std::snprintf(why, sizeof why, "%s", stopSignal ? "the run was interrupted" : "the program was asked to quit");
+        std::printf("stopped: %s before the play was finished\n", why);
+    }
+    if (stopSignal) Log::Info(std::string("Stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + ".");
     engine::Settings::Save();
     engine::HttpClient::Shared().SetClock(nullptr);
     return code;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <sstream>
 
 extern char** environ;
@@ -23,7 +25,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-Outcome RunScrubline(std::vector<std::string> args) {
+Outcome RunScrubline(std::vector<std::string> args) { return RunScrubline(std::move(args), Interrupt{-1, 0}); }
+
+Outcome RunScrubline(std::vector<std::string> args, const Interrupt& interrupt) {
     args.insert(args.begin(), SCRUBLINE_BIN);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -62,8 +66,21 @@ Outcome RunScrubline(std::vector<std::string> args) {
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
     char buf[4096];
+    const auto started = std::chrono::steady_clock::now();
+    bool signalled = interrupt.afterSeconds < 0;
     while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int timeoutMs = -1;
+        if (!signalled) {
+            const double left =
+                interrupt.afterSeconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (left <= 0) {
+                kill(pid, interrupt.signal);
+                signalled = true;
+            } else {
+                timeoutMs = static_cast<int>(left * 1000) + 1;
+            }
+        }
+        if (poll(fds, 2, timeoutMs) < 0) {
             if (errno == EINTR) continue;
             break;
         }

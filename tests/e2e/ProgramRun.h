@@ -10,8 +10,15 @@ struct Outcome {
     std::vector<std::string> log;    // what it wrote to stderr: the log
 };
 
+// A signal sent to the program while it runs, as a person pressing Ctrl-C would.
+struct Interrupt {
+    double afterSeconds = 1;  // wall-clock seconds after the start
+    int signal = 2;           // SIGINT
+};
+
 // Runs the built program with an argument vector (no shell) and collects its output.
 Outcome RunScrubline(std::vector<std::string> args);
+Outcome RunScrubline(std::vector<std::string> args, const Interrupt& interrupt);
 
 std::string Joined(const std::vector<std::string>& lines);
 // The last line that starts with prefix; empty when none does.
