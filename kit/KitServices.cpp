@@ -5,8 +5,11 @@
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Resources.h"
 #include "engine/net/HttpClient.h"
+#include "engine/remote/RemoteConfig.h"
+#include "engine/services/ads/SimulatedAdsSdk.h"
 #include "engine/services/analytics/FileCloudAnalytics.h"
 #include "engine/services/analytics/FileEngineAnalytics.h"
+#include "engine/services/consent/SimulatedConsentSdk.h"
 #include "engine/services/device/MallocGarbageCollector.h"
 #include "engine/services/device/SimulatedDeviceInfo.h"
 #include "engine/services/platform/SimulatedAndroidBridge.h"
@@ -20,6 +23,8 @@ struct Defaults {
     engine::MallocGarbageCollector collector;
     std::unique_ptr<engine::FileCloudAnalytics> cloud;
     std::unique_ptr<engine::FileEngineAnalytics> engine;
+    std::unique_ptr<engine::ads::SimulatedAdsSdk> ads;
+    std::unique_ptr<engine::consent::SimulatedConsentSdk> consent;
 };
 
 Defaults& Own() {
@@ -52,6 +57,20 @@ engine::EngineAnalytics& KitServices::Engine() {
     if (!Own().engine) Own().engine = std::make_unique<engine::FileEngineAnalytics>();
     return *Own().engine;
 }
+
+engine::ads::AdsSdk& KitServices::Ads() {
+    if (Chosen().ads) return *Chosen().ads;
+    if (!Own().ads) Own().ads = std::make_unique<engine::ads::SimulatedAdsSdk>();
+    return *Own().ads;
+}
+
+engine::consent::ConsentSdk& KitServices::Consent() {
+    if (Chosen().consent) return *Chosen().consent;
+    if (!Own().consent) Own().consent = std::make_unique<engine::consent::SimulatedConsentSdk>();
+    return *Own().consent;
+}
+
+engine::RemoteConfig& KitServices::RemoteConfig() { return engine::RemoteConfig::DefaultInstance(); }
 
 void KitServices::EnsureMainThreadDispatcher() {
     if (!engine::MainThreadDispatcher::Exists()) engine::Resources::Instantiate(DispatcherTemplate);

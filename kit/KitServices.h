@@ -1,6 +1,13 @@
 #pragma once
 
+namespace engine::ads {
+class AdsSdk;
+}
+namespace engine::consent {
+class ConsentSdk;
+}
 namespace engine {
+class RemoteConfig;
 class AndroidBridge;
 class CloudAnalytics;
 class DeviceInfo;
@@ -22,6 +29,10 @@ public:
     static engine::HttpClient& Http();
     static engine::CloudAnalytics& Cloud();
     static engine::EngineAnalytics& Engine();
+    static engine::ads::AdsSdk& Ads();
+    static engine::consent::ConsentSdk& Consent();
+    // The run's remote configuration client: engine::RemoteConfig::DefaultInstance().
+    static engine::RemoteConfig& RemoteConfig();
 
     // The resource name of the main-thread dispatcher's template.
     static constexpr const char* DispatcherTemplate = "MainThreadDispatcher";
@@ -36,6 +47,8 @@ public:
         engine::HttpClient* http = nullptr;
         engine::CloudAnalytics* cloud = nullptr;
         engine::EngineAnalytics* engine = nullptr;
+        engine::ads::AdsSdk* ads = nullptr;
+        engine::consent::ConsentSdk* consent = nullptr;
     };
     static void Use(const Set& set);
 };
