@@ -2,10 +2,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Resources.h"
+#include "engine/remote/RemoteConfig.h"
+#include "engine/services/ads/AdsSdk.h"
+#include "engine/services/consent/ConsentSdk.h"
 #include "engine/ui/Text.h"
+#include "kit/AdConstants.h"
+#include "kit/KitServices.h"
+#include "kit/Network.h"
 
 namespace kit {
 using engine::Log;
+using CorvelindInternetAvailability::Network;
 
 void AdController::Reflect(engine::TypeBuilder<AdController>& t) {
     t.Field("sendAdPaidEvents", &AdController::sendAdPaidEvents)
@@ -95,45 +103,162 @@ void AdController::OnDisable() {
     noRewardedVideoMethod.Remove({this, &AdController::RewardedAdNotAvailable});
 }
 
-void AdController::Start() {}
-
-void AdController::OnInternetProcessComplete(ConnectionResult) {}
-
-void AdController::InitializeAds() {}
-
-void AdController::HandleInitCompleteAction(const engine::ads::InitializationStatus&) {}
-
-void AdController::LoadAds() {}
-
-engine::Routine AdController::LoadingAds() { co_return; }
-
-engine::Routine AdController::WaitAndLogAnalytics(float delay) { co_await engine::WaitForSecondsRealtime{delay}; }
-
-void AdController::OnApplicationFocus(bool focus) {
-    Log::Info(focus ? "=============== GAME UNPAUSED ===================" : "=============== GAME PAUSED ===================");
+void AdController::Start() {
+    iapInstance.Reset();  // no rating manager in this build
+    Network::IsAvailable(
+        Handoff<ConnectionResult>([](AdController& c, ConnectionResult answer) { c.OnInternetProcessComplete(answer); }));
 }
 
-void AdController::OnLowMemory() {}
+void AdController::OnInternetProcessComplete(ConnectionResult connectionResult) {
+    Log::Info(connectionResult == ConnectionResult::Working ? "------Internet Available------"
+                                                            : "------No Internet Available------");
+    AdConstants::shouldShowRateMenu = AdConstants::isInternetAvaialble;
+    KitServices::EnsureMainThreadDispatcher();
+    if (useRemoteConfig) FetchRemoteConfig();
+    else InitializeAds();
+}
+
+void AdController::InitializeAds() {
+    // The consent SDK may call this on its own thread; the chain runs on the main thread.
+    if (!OnMainThread()) {
+        engine::Ref<AdController> self(this);
+        engine::MainThreadQueue::Post([self] {
+            if (AdController* c = self.Get()) c->InitializeAds();
+        });
+        return;
+    }
+    if (KitServices::Consent().GetConsentStatus() == engine::consent::ConsentState::Required) return;
+    if (isInitialized) return;
+    isInitialized = true;
+
+    HandDeviceSettingsToTiering();
+    lowMemoryRegistered = true;
+    LoadNextSceneMethod();
+
+    if (!AdConstants::GetInternetStatus()) {
+        Log::Info("------ ADS INITIALIZING FAILED -------");
+        isFirstAdsFlowdone = true;
+        canShowAds = true;
+        LoadAds();
+        return;
+    }
+
+    std::vector<std::string> deviceIds{"SIMULATOR", android_TestingDeviceId};
+    auto& sdk = KitServices::Ads();
+    auto& adapters = sdk.Adapters();
+    adapters.SetGdprStatus(true, "v1.0.0");
+    adapters.AddGdprDataUseConsent(engine::ads::MediationAdapters::DataUseConsent::Behavioral);
+    adapters.SetHasUserConsent(true);
+    adapters.SetConsent(true);
+    adapters.UpdateGdprConsent({{"gdpr_consent_available", "true"}, {"gdpr", "1"}});
+    adapters.SetConsentMetadata("consent", true);
+    adapters.SetConsentStatus(true);
+    adapters.SetGdprConsent(1);
+
+    engine::ads::RequestConfiguration configuration;
+    configuration.tagForChildDirectedTreatment =
+        engine::ads::RequestConfiguration::TagForChildDirectedTreatment::Unspecified;
+    configuration.testDeviceIds = std::move(deviceIds);
+    sdk.SetRequestConfiguration(configuration);
+    sdk.Initialize(Handoff<engine::ads::InitializationStatus>([](AdController& c, const engine::ads::InitializationStatus& status) {
+        c.HandleInitCompleteAction(status);
+    }));
+}
+
+void AdController::HandleInitCompleteAction(const engine::ads::InitializationStatus& initstatus) {
+    for (const auto& [className, status] : initstatus.GetAdapterStatusMap()) {
+        if (status.initializationState == engine::ads::AdapterState::NotReady)
+            Log::Info("------ Adapter: " + className + " not ready. ------");
+        else
+            Log::Info("------ Adapter: " + className + " is initialized. ------");
+    }
+    Log::Info("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------");
+    Log::Info("------ Mobile Ads SDK (simulated, with mediation) is ready -------");
+    _isInitialized = true;
+    LoadAds();
+}
+
+void AdController::LoadAds() {
+    StartCoroutine(WaitAndLogAnalytics(10));
+    StartCoroutine(LoadingAds());
+}
+
+engine::Routine AdController::LoadingAds() {
+    if (AdConstants::isLowEndDevice || AdConstants::limitAds) co_return;
+    co_await engine::WaitForSecondsRealtime{2};
+    canShowAds = true;
+    isFirstAdsFlowdone = true;
+    LoadAd(AdType::INTERSTITIAL);
+    co_await engine::WaitForSecondsRealtime{2};
+    LoadAd(AdType::STATIC);
+    co_await engine::WaitForSecondsRealtime{2};
+}
+
+engine::Routine AdController::WaitAndLogAnalytics(float delay) {
+    co_await engine::WaitForSecondsRealtime{delay};
+    ReportDeviceTier();
+}
+
+void AdController::OnApplicationFocus(bool focus) {
+    if (!focus) {
+        Log::Info("=============== GAME PAUSED ===================");
+        return;
+    }
+    Log::Info("=============== GAME UNPAUSED ===================");
+    if (rewardMethod == RewardsMethod::OnResume && AdConstants::isRewardedAdClosed) StartCoroutine(DecideForReward());
+    if (KitServices::RemoteConfig().GetBool("AppOpen_Ad_Active")) ShowAd(AdType::OPEN_AD);
+}
+
+void AdController::OnLowMemory() {
+    if (!lowMemoryRegistered) return;
+    lowMemoryRegistered = false;
+    deviceSettingMode = DeviceSetting::TrimMemory;
+    Log::Info("---------Device is on Low Memory Settings---------");
+    ApplyLowMemoryTiering();
+    AdConstants::EnableGC();
+    engine::Resources::ClearCache();  // what nothing else holds is released
+}
 
 void AdController::OnValidate() {
     showAndroidIds = true;
     showIOSIds = false;
 }
 
-void AdController::LimitDevice() {}
-void AdController::unLimitDevice() {}
+void AdController::LimitDevice() { AdConstants::limitAds = true; }
+void AdController::unLimitDevice() { AdConstants::limitAds = false; }
+
 void AdController::LowDeviceCheck() {
     if (useRemoteConfig) FetchRemoteConfig();
 }
-void AdController::CheckMyInternet() {}
-void AdController::OnInternetResponse(ConnectionResult) {}
-void AdController::PromptRateMenu(bool) {}
+
+void AdController::CheckMyInternet() {
+    Network::IsAvailable(
+        Handoff<ConnectionResult>([](AdController& c, ConnectionResult answer) { c.OnInternetResponse(answer); }));
+}
+
+void AdController::OnInternetResponse(ConnectionResult available) {
+    Log::Info(available == ConnectionResult::Working ? "Internet Available" : "Internet Not Available");
+}
+
+void AdController::PromptRateMenu(bool) {
+    if (!AdConstants::shouldDisplayRateMenu()) return;
+    DestroyBannerAd(BannerAdTypes::NATIVE);
+    reviewDialogMethod.Raise();
+}
+
+void AdController::HandDeviceSettingsToTiering() {}
+
+void AdController::ApplyLowMemoryTiering() {}
+
+void AdController::ReportDeviceTier() {}
+
+void AdController::ReportAdShown(const std::string&) {}
+
+void AdController::ReportPaid(const std::string&, std::shared_ptr<const engine::ads::AdResponseInfo>,
+                              const engine::ads::PaidValue&) {}
 
 engine::Routine AdController::showingIOSRate(bool) { co_await engine::NextFrame{}; }
 
 void AdController::TimeScaleValue(float val) { engine::Runtime::Current().timeScale = val; }
-
-engine::ads::AdsSdk* AdController::AdsSdkService() { return nullptr; }
-engine::consent::ConsentSdk* AdController::ConsentSdkService() { return nullptr; }
 
 }  // namespace kit

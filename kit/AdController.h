@@ -395,6 +395,7 @@ public:
     bool IsRewardedInterstitialAdAvailable() const { return rewardedInterstitialAd != nullptr; }
     bool IsRewardedInterstitialAdIsAvailable() const { return rewardedInterstitialAd != nullptr; }
     void ShowRewardedAdAfterCounter();
+    engine::Routine DecideForReward();
     void showNoRewardedAdDialog();
     void NoRewardedAdAvailable();
     void RewardedAdNotAvailable();
@@ -430,6 +431,9 @@ protected:
                                         std::shared_ptr<engine::ads::RewardedInterstitialAd> ad,
                                         std::optional<engine::ads::AdError> error);
     void ChainStep(AdType result, bool firstLoadPhase);
+    bool DeferWhileOtherPairLoads(AdType type, bool otherPairInFlight);
+    bool CheckLoadResult(LoadResultHandler& handler, const engine::ads::FullScreenAd* ad,
+                         const std::optional<engine::ads::AdError>& error, const char* word);
     void RegisterEventHandlersStaticAd(const std::shared_ptr<engine::ads::InterstitialAd>& ad);
     void RegisterEventHandlersInterstitialAd(const std::shared_ptr<engine::ads::InterstitialAd>& ad);
     void RegisterEventHandlersRewardedAd(const std::shared_ptr<engine::ads::RewardedAd>& ad);
@@ -441,11 +445,12 @@ protected:
     void ShowInterstitial();
     void RequestStatic() { RequestAndLoadStaticlAd(); }
     void RequestInterstitial() { RequestAndLoadInterstitialAd(); }
-    void OnStaticAdPaid(const engine::ads::PaidValue& value);
+    void OnStaticAdPaid(const std::shared_ptr<engine::ads::InterstitialAd>& ad, const engine::ads::PaidValue& value);
     void OnStaticAdOpened();
     void OnStaticAdClosed();
     void OnStaticAdFailedToShow();
-    void OnInterstitialAdPaid(const engine::ads::PaidValue& value);
+    void OnInterstitialAdPaid(const std::shared_ptr<engine::ads::InterstitialAd>& ad,
+                              const engine::ads::PaidValue& value);
     void OnInterstitialAdOpened();
     void OnInterstitialAdClosed();
     void OnInterstitialAdFailedToShow();
@@ -460,9 +465,17 @@ protected:
     void RequestRewarded() { RequestAndLoadRewardedAd(); }
     void RequestRewardedInterstitial() { RequestAndLoadRewardedInterstitialAd(); }
 
-    // The outside services of this run; null when the run has none.
-    static engine::ads::AdsSdk* AdsSdkService();
-    static engine::consent::ConsentSdk* ConsentSdkService();
+    // Device tiering: the device-settings JSON handed over once, the low-memory switches, and
+    // the tier reported after the start.
+    void HandDeviceSettingsToTiering();
+    void ApplyLowMemoryTiering();
+    void ReportDeviceTier();
+
+    // Analytics of every format: the ad-shown word (skipped without a live analytics manager) and
+    // a paid report (dropped without one).
+    static void ReportAdShown(const std::string& word);
+    static void ReportPaid(const std::string& word, std::shared_ptr<const engine::ads::AdResponseInfo> info,
+                           const engine::ads::PaidValue& value);
 
     // Wraps a handler for an outside service's callback. The wrapper may be called on any
     // thread; it only queues `handle` to the main thread, where it runs (in the order the calls

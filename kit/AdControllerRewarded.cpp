@@ -11,6 +11,7 @@ void AdController::ShowRewardedAdWithOrWithoutConfirmatation(bool) {}
 void AdController::CheckWhichAdToShow() {}
 bool AdController::IsRewardedAdAvailable() const { return false; }
 void AdController::ShowRewardedAdAfterCounter() {}
+engine::Routine AdController::DecideForReward() { co_return; }
 void AdController::showNoRewardedAdDialog() {}
 void AdController::NoRewardedAdAvailable() {}
 void AdController::RewardedAdNotAvailable() {}

@@ -2,6 +2,7 @@
 
 #include "engine/core/Reflection.h"
 #include "kit/AdController.h"
+#include "kit/AdControllerCountdown.h"
 #include "kit/ConnectionManager.h"
 #include "kit/ConnectionResult.h"
 #include "kit/CorvelindAnalysisManager.h"
@@ -20,6 +21,7 @@ void RegisterTypes() {
         {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"});
     engine::Registry::Register<CorvelindAnalysisManager>("CorvelindAnalysisManager");
     engine::Registry::Register<AdController>("AdController");
+    engine::Registry::Register<AdControllerCountdown>("AdControllerCountdown");
     engine::Registry::Register<NextSceneLoader>("NextSceneLoader");
     engine::RegisterEnumSequence<CorvelindInternetAvailability::ConnectionResult>({"Working", "NetorkCardDisabled", "CannotReachWebsite"});
     engine::Registry::Register<CorvelindInternetAvailability::ConnectionManager>("ConnectionManager");
