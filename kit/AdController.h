@@ -16,6 +16,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 #include "engine/remote/RemoteValue.h"
+#include "engine/remote/Task.h"
 #include "engine/services/ads/AdError.h"
 #include "engine/services/ads/AdPosition.h"
 #include "engine/services/ads/AdRequest.h"
@@ -458,6 +459,37 @@ protected:
     // Remote configuration fetch (AdControllerRemoteConfig.cpp).
     void FetchRemoteConfig();
     void RemoteConfigSuccess(const RemoteValues& values);  // raises onRemoteConfigSuccess with fetchValue
+    engine::Task<> FetchDataAsync();
+    void FetchComplete(const engine::Task<>& fetchTask);
+    void FetchKeysFromRemoteConfig();
+
+    // Banners (AdControllerBanners.cpp): the rules written once for the three kinds.
+    void RequestBanner(BannerAdTypes type);
+    void ListenToAdEventsNormalBanner();
+    void ListenToAdEventsAdaptiveBannerAd();
+    void ListenToAdEventsNativeBannerAd();
+    void ListenToBannerEvents(BannerAdTypes type, const std::shared_ptr<engine::ads::BannerView>& view);
+    bool IsCurrentBanner(BannerAdTypes type, const std::shared_ptr<engine::ads::BannerView>& view) const;
+    void OnBannerLoaded(BannerAdTypes type, const std::shared_ptr<engine::ads::BannerView>& view);
+    void OnBannerLoadFailed(BannerAdTypes type, const std::shared_ptr<engine::ads::BannerView>& view);
+    void OnBannerOpened(BannerAdTypes type, const std::shared_ptr<engine::ads::BannerView>& view);
+    void OnBannerPaid(BannerAdTypes type, const engine::ads::PaidValue& paid,
+                      const std::shared_ptr<const engine::ads::AdResponseInfo>& info);
+    void HideSdkBanner(BannerAdTypes type);
+    void DestroySdkBanner(BannerAdTypes type);
+    // The banner backdrop's slot of a kind: sized from its view, a placeholder, removed.
+    void BackdropFromView(BannerAdTypes type);
+    void BackdropDefault(BannerAdTypes type);
+    void BackdropRemove(BannerAdTypes type);
+    void ShowBanner();
+    void Hidebanner();
+    void DestroyBanner();
+    void ShowAdaptivebanner();
+    void HideAdaptivebanner();
+    void DestroyAdatvebanner();
+    void ShowNativebanner();
+    void HideNativebanner();
+    void DestroyNativebanner();
 
     // Rewarded flow.
     void ShowRewarded();

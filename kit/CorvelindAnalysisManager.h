@@ -18,6 +18,10 @@ public:
     // A cloud event named `text`, without parameters (the game's button events). Virtual so that
     // a stand-in can take the events where no back end is wired.
     virtual void CustomEvent(const std::string& text);
+    // Remote-configuration outcomes ("FETCH_COMPLETED", ...) and which device-settings JSON was kept
+    // ("LOCAL_JSON", "ONLINE_JSON"): received, and recorded nowhere.
+    void sendRemoteConfigAnalytics(const std::string&) {}
+    void sendRemoteConfigDeviceAnalytics(const std::string&) {}
 
     void Awake() override;
 
