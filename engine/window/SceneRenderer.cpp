@@ -1,0 +1,414 @@
+#include "engine/window/SceneRenderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/world/Camera.h"
+
+namespace engine {
+namespace {
+constexpr const char* DirtMask = "_DirtMask";
+constexpr const char* Emission = "_EMISSION";
+constexpr const char* EmissionColor = "_EmissionColor";
+
+const char* MeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform float uOutlinePixels;
+uniform vec2 uViewport;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vNormal = normalize(mat3(uNormalMatrix) * aNormal);
+    vUv = aUv;
+    vColor = aColor;
+    vec4 clip = uViewProj * world;
+    if (uOutlinePixels > 0.0) {
+        // The outline hull: pushed out along the normal by a fixed number of screen pixels.
+        vec4 tip = uViewProj * vec4(world.xyz + vNormal * 0.01, 1.0);
+        vec2 dir = tip.xy / max(tip.w, 1e-4) - clip.xy / max(clip.w, 1e-4);
+        if (dot(dir, dir) > 1e-12) dir = normalize(dir);
+        clip.xy += dir * uOutlinePixels * 2.0 / uViewport * clip.w;
+    }
+    gl_Position = clip;
+}
+)";
+
+const char* MeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform sampler2D uDirtMask;
+uniform int uHasDirtMask;
+uniform vec4 uDirtColor;
+uniform vec3 uEmission;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform int uFlat;
+uniform vec4 uFlatColor;
+out vec4 fragColor;
+void main() {
+    if (uFlat == 1) { fragColor = uFlatColor; return; }
+    vec4 base = uColor * texture(uMainTex, vUv) * vColor;
+    if (uHasDirtMask == 1) {
+        float dirt = clamp(texture(uDirtMask, vUv).g, 0.0, 1.0);
+        base.rgb = mix(base.rgb, uDirtColor.rgb, dirt * uDirtColor.a);
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, -uSunDirection), 0.0);
+    fragColor = vec4(base.rgb * (uAmbient + uSunColor * diffuse) + uEmission, base.a);
+}
+)";
+
+const char* SkyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProj;
+out vec3 vDirection;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vec4 near = uInverseViewProj * vec4(p, -1.0, 1.0);
+    vDirection = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* SkyFragment = R"(#version 330 core
+in vec3 vDirection;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 fragColor;
+void main() {
+    float up = normalize(vDirection).y;
+    vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, pow(up, 0.6)) : mix(uHorizon, uGround, min(-up * 4.0, 1.0));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* LineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* LineFragment = R"(#version 330 core
+in vec4 vColor;
+uniform vec4 uTint;
+out vec4 fragColor;
+void main() { fragColor = vColor * uTint; }
+)";
+
+const char* ParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 aCentreSize;
+layout(location = 1) in float aLife;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out float vLife;
+void main() {
+    vec2 corner = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1) * 2.0 - 1.0;
+    vCorner = corner;
+    vLife = aLife;
+    vec3 p = aCentreSize.xyz + (uRight * corner.x + uUp * corner.y) * aCentreSize.w * 0.5;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* ParticleFragment = R"(#version 330 core
+in vec2 vCorner;
+in float vLife;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    float r = dot(vCorner, vCorner);
+    if (r > 1.0) discard;
+    fragColor = vec4(uColor.rgb, uColor.a * (1.0 - r) * clamp(vLife * 3.0, 0.0, 1.0));
+}
+)";
+
+bool Transparent(const Material& m) { return m.color.a < 0.999f; }
+}  // namespace
+
+struct SceneRenderer::DrawItem {
+    GpuMesh* mesh;
+    const Material* material;
+    glm::mat4 model;
+    float depth;  // squared distance from the eye, for sorting the see-through ones
+    const Outline* outline;
+};
+
+bool SceneRenderer::Init(std::string& error) {
+    if (!meshProgram.Build(MeshVertex, MeshFragment, error) || !skyProgram.Build(SkyVertex, SkyFragment, error) ||
+        !lineProgram.Build(LineVertex, LineFragment, error) ||
+        !particleProgram.Build(ParticleVertex, ParticleFragment, error))
+        return false;
+    textures = std::make_unique<GpuTextureCache>();
+    glGenVertexArrays(1, &emptyVao);
+
+    glGenVertexArrays(1, &lineVao);
+    glGenBuffers(1, &lineBuffer);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+
+    glGenVertexArrays(1, &particleVao);
+    glGenBuffers(1, &particleBuffer);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glVertexAttribDivisor(0, 1);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(1, 1);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    meshProgram.Use();
+    meshProgram.Set("uMainTex", 0);
+    meshProgram.Set("uDirtMask", 1);
+    return true;
+}
+
+void SceneRenderer::Draw(glm::ivec2 viewport) {
+    stats = SceneFrameStats{};
+    meshes.BeginFrame();
+    textures->Sweep();
+    glViewport(0, 0, viewport.x, viewport.y);
+    glClearColor(lighting.skyHorizon.r, lighting.skyHorizon.g, lighting.skyHorizon.b, 1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Camera* camera = Camera::Main();
+    if (!camera) return;  // nothing looks at the world: the interface alone is drawn over the clear colour
+    glm::mat4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
+    glm::vec3 eye = camera->GetTransform().Position();
+    DrawSky(viewProj, eye);
+    DrawMeshes(viewProj, eye, viewport);
+    DrawLines(viewProj, eye);
+    DrawParticles(viewProj, *camera);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void SceneRenderer::DrawSky(const glm::mat4& viewProj, const glm::vec3&) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    skyProgram.Use();
+    skyProgram.Set("uInverseViewProj", glm::inverse(viewProj));
+    skyProgram.Set("uZenith", lighting.skyZenith);
+    skyProgram.Set("uHorizon", lighting.skyHorizon);
+    skyProgram.Set("uGround", lighting.ground);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void SceneRenderer::SetMaterial(const Material& m) {
+    meshProgram.Set("uColor", m.color);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures->Get(m.MainTexture()));
+    auto mask = m.GetTexture(DirtMask);
+    meshProgram.Set("uHasDirtMask", mask ? 1 : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, mask ? textures->Get(mask) : textures->White());
+    glm::vec3 emission(0);
+    if (m.IsKeywordEnabled(Emission)) {
+        emission = glm::vec3(m.GetColor(EmissionColor));
+        // A keyword without a colour still shows: a soft glow of the surface's own colour.
+        if (!m.HasProperty(EmissionColor)) emission = glm::vec3(m.color) * 0.6f;
+    }
+    meshProgram.Set("uEmission", emission);
+}
+
+void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, glm::ivec2 viewport) {
+    std::vector<DrawItem> opaque, seeThrough;
+    for (MeshRenderer* r : Runtime::Current().FindObjectsOfType<MeshRenderer>()) {
+        if (!r->IsEnabled() || r->IsDestroyPending()) continue;
+        GameObject& o = r->GetGameObject();
+        auto* filter = o.GetComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh) continue;
+        GpuMesh* gpu = meshes.Prepare(filter->sharedMesh);
+        if (!gpu) continue;
+        const Outline* outline = o.GetComponentInParent<Outline>();
+        if (outline && !outline->IsHighlighted()) outline = nullptr;
+        const glm::mat4& model = o.GetTransform().LocalToWorld();
+        glm::vec3 centre = glm::vec3(model * glm::vec4((filter->sharedMesh->BoundsMin() + filter->sharedMesh->BoundsMax()) * 0.5f, 1));
+        float depth = glm::dot(centre - eye, centre - eye);
+        static const Material fallback("Default-Material");
+        if (r->materials.empty()) opaque.push_back({gpu, &fallback, model, depth, outline});
+        for (auto& m : r->materials) {
+            const Material* mat = m ? m.get() : &fallback;
+            (Transparent(*mat) ? seeThrough : opaque).push_back({gpu, mat, model, depth, outline});
+        }
+    }
+    std::sort(seeThrough.begin(), seeThrough.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+
+    meshProgram.Use();
+    meshProgram.Set("uViewProj", viewProj);
+    meshProgram.Set("uViewport", glm::vec2(viewport));
+    meshProgram.Set("uSunDirection", lighting.sunDirection);
+    meshProgram.Set("uSunColor", lighting.sunColor);
+    meshProgram.Set("uAmbient", lighting.ambient);
+    meshProgram.Set("uDirtColor", lighting.dirt);
+    meshProgram.Set("uOutlinePixels", 0.0f);
+    meshProgram.Set("uFlat", 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+
+    auto drawItem = [&](const DrawItem& d) {
+        if (d.mesh->closed) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        // Highlighted objects mark their pixels, so their outline draws only around them.
+        glStencilFunc(GL_ALWAYS, d.outline ? 1 : 0, 0xFF);
+        meshProgram.Set("uModel", d.model);
+        meshProgram.Set("uNormalMatrix", glm::transpose(glm::inverse(d.model)));
+        SetMaterial(*d.material);
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.meshDraws;
+    };
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (auto& d : opaque) drawItem(d);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (auto& d : seeThrough) drawItem(d);
+
+    // Outlines: each highlighted mesh once more, pushed out, where no highlighted pixel is; seen
+    // through walls, so a hint finds its object.
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    meshProgram.Set("uFlat", 1);
+    for (const auto* list : {&opaque, &seeThrough})
+        for (auto& d : *list) {
+            if (!d.outline) continue;
+            meshProgram.Set("uOutlinePixels", std::clamp(d.outline->outlineWidth, 0.0f, 10.0f));
+            meshProgram.Set("uFlatColor", d.outline->outlineColor);
+            meshProgram.Set("uModel", d.model);
+            meshProgram.Set("uNormalMatrix", glm::transpose(glm::inverse(d.model)));
+            glBindVertexArray(d.mesh->vao);
+            glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.outlineDraws;
+        }
+    meshProgram.Set("uFlat", 0);
+    meshProgram.Set("uOutlinePixels", 0.0f);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::DrawLines(const glm::mat4& viewProj, const glm::vec3& eye) {
+    std::vector<float> data;
+    std::vector<std::pair<GLint, GLsizei>> strips;
+    std::vector<glm::vec4> tints;
+    for (LineRenderer* line : Runtime::Current().FindObjectsOfType<LineRenderer>()) {
+        if (!line->IsEnabled() || line->IsDestroyPending() || line->PositionCount() < 2) continue;
+        std::vector<glm::vec3> pts = line->positions;
+        if (!line->useWorldSpace)
+            for (auto& p : pts) p = line->GetTransform().TransformPoint(p);
+        if (line->loop) pts.push_back(pts.front());
+        GLint first = static_cast<GLint>(data.size() / 7);
+        size_t n = pts.size();
+        for (size_t i = 0; i < n; ++i) {
+            glm::vec3 tangent = pts[std::min(i + 1, n - 1)] - pts[i > 0 ? i - 1 : 0];
+            glm::vec3 side = glm::cross(tangent, eye - pts[i]);
+            side = glm::length(side) > 1e-6f ? glm::normalize(side) : glm::vec3(0, 1, 0);
+            float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+            float half = line->WidthAt(t) * 0.5f;
+            glm::vec4 c = line->ColorAt(t);
+            for (float s : {-1.0f, 1.0f}) {
+                glm::vec3 p = pts[i] + side * half * s;
+                data.insert(data.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
+            }
+        }
+        strips.push_back({first, static_cast<GLsizei>(n * 2)});
+        auto mat = line->SharedMaterial();
+        tints.push_back(mat ? mat->color : glm::vec4(1));
+    }
+    if (strips.empty()) return;
+    lineProgram.Use();
+    lineProgram.Set("uViewProj", viewProj);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (size_t i = 0; i < strips.size(); ++i) {
+        lineProgram.Set("uTint", tints[i]);
+        glDrawArrays(GL_TRIANGLE_STRIP, strips[i].first, strips[i].second);
+        ++stats.lineDraws;
+    }
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawParticles(const glm::mat4& viewProj, const Camera& camera) {
+    std::vector<float> data;
+    for (ParticleSystem* ps : Runtime::Current().FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->IsEnabled() || ps->IsDestroyPending()) continue;
+        for (const Particle& p : ps->Particles()) {
+            float life = p.startLifetime > 0 ? p.remainingLifetime / p.startLifetime : 1.0f;
+            data.insert(data.end(), {p.position.x, p.position.y, p.position.z, p.startSize, life});
+        }
+    }
+    if (data.empty()) return;
+    GLsizei count = static_cast<GLsizei>(data.size() / 5);
+    stats.particles = count;
+    particleProgram.Use();
+    particleProgram.Set("uViewProj", viewProj);
+    const Transform& t = camera.GetTransform();
+    particleProgram.Set("uRight", t.Right());
+    particleProgram.Set("uUp", t.Up());
+    particleProgram.Set("uColor", lighting.water);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+    ++stats.particleDraws;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine

@@ -1,0 +1,270 @@
+#include "engine/window/Window.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/ImmediateGui.h"
+
+namespace engine {
+namespace {
+constexpr const char* RegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* BoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr float FontBakeSize = 40.0f;
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    if (!HasDisplay()) {
+        error = "no display (DISPLAY is not set)";
+        return nullptr;
+    }
+    if (options.size.x <= 0 || options.size.y <= 0) {
+        error = "a window needs a size above 0 x 0, not " + std::to_string(options.size.x) + " x " +
+                std::to_string(options.size.y);
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("the display could not be opened: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    w->options = options;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.size.x,
+                                 options.size.y, flags);
+    if (!w->window) {
+        error = std::string("the window could not be made: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->size = options.size;
+    if (!w->InitGl(error)) return nullptr;
+    return w;
+}
+
+bool Window::InitGl(std::string& error) {
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string("the display refuses an OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    int major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 33) {
+        const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        error = std::string("the display offers OpenGL ") + (v ? v : "?") + ", and 3.3 core is needed";
+        return false;
+    }
+    // The frame loop paces itself; waiting for the display here would pace it twice.
+    SDL_GL_SetSwapInterval(0);
+    renderer = std::make_unique<SceneRenderer>();
+    if (!renderer->Init(error)) {
+        error = "the scene shaders did not build: " + error;
+        return false;
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    painter = std::make_unique<UiPainter>(renderer->Textures());
+    std::error_code ec;
+    if (std::filesystem::exists(RegularFont, ec)) {
+        painter->regular = io.Fonts->AddFontFromFileTTF(RegularFont, FontBakeSize);
+        if (std::filesystem::exists(BoldFont, ec)) painter->bold = io.Fonts->AddFontFromFileTTF(BoldFont, FontBakeSize);
+    }
+    if (!painter->regular) {
+        Log::Warning("No font file at " + std::string(RegularFont) + "; texts use the built-in pixel font.");
+        painter->regular = io.Fonts->AddFontDefault();
+    }
+    painter->baseFontSize = painter->regular->FontSize;
+    if (!ImGui_ImplSDL2_InitForOpenGL(window, context) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        error = "the interface renderer did not start";
+        return false;
+    }
+    imguiReady = true;
+    ResizeTarget(size);
+    if (!framebuffer) {
+        error = "the off-screen frame could not be made";
+        return false;
+    }
+    return true;
+}
+
+Window::~Window() {
+    if (context) SDL_GL_MakeCurrent(window, context);
+    if (imguiReady) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+    }
+    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
+    if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
+    painter.reset();
+    renderer.reset();  // its GL objects go while the context is still there
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::ResizeTarget(glm::ivec2 to) {
+    if (to == targetSize && framebuffer) return;
+    if (!framebuffer) {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &colorBuffer);
+        glGenRenderbuffers(1, &depthBuffer);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, to.x, to.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, to.x, to.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("The off-screen frame of " + std::to_string(to.x) + " x " + std::to_string(to.y) +
+                   " is not complete; nothing is drawn");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        framebuffer = 0;
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targetSize = to;
+    hasFrame = false;
+}
+
+void Window::OnResized(int width, int height, Runtime& runtime) {
+    size = {width, height};
+    // A window without area keeps the last real size for the game's layout until it has one again.
+    if (width > 0 && height > 0) runtime.SetScreenSize(glm::vec2(width, height));
+}
+
+void Window::OnMinimised(bool on) { minimised = on; }
+
+void Window::PumpEvents(Runtime& runtime) {
+    glm::vec2 screen = runtime.Options().screenSize;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: closeRequested = true; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: closeRequested = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: runtime.SendFocus(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        input.ReleaseAll();
+                        runtime.SendFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED: OnMinimised(true); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED: OnMinimised(false); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        OnResized(e.window.data1, e.window.data2, runtime);
+                        screen = runtime.Options().screenSize;
+                        break;
+                    default: break;
+                }
+                break;
+            default:
+                if (options.feedInput) input.Handle(e, screen);
+                break;
+        }
+    }
+    if (options.feedInput) Input::Feed(input.Next());
+}
+
+bool Window::Draw(Runtime& runtime) {
+    if (!CanDraw()) return false;
+    auto start = std::chrono::steady_clock::now();
+    SDL_GL_MakeCurrent(window, context);
+    glm::ivec2 screen = glm::ivec2(runtime.Options().screenSize);
+    if (screen.x <= 0 || screen.y <= 0) return false;
+    ResizeTarget(screen);
+    if (!framebuffer) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    renderer->Draw(screen);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(screen.x), static_cast<float>(screen.y));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    ImGui::NewFrame();
+    painter->Paint(*ImGui::GetBackgroundDrawList(), glm::vec2(screen));
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    // To the window, scaled to whatever its drawable is now.
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (dw > 0 && dh > 0) {
+        glViewport(0, 0, dw, dh);
+        glBlitFramebuffer(0, 0, screen.x, screen.y, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!options.hidden) SDL_GL_SwapWindow(window);
+    else glFlush();
+    hasFrame = true;
+    ++framesDrawn;
+    lastDrawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return true;
+}
+
+std::vector<std::uint8_t> Window::ReadPixels() {
+    std::vector<std::uint8_t> px;
+    if (!hasFrame || !framebuffer) return px;
+    SDL_GL_MakeCurrent(window, context);
+    px.resize(static_cast<size_t>(targetSize.x) * static_cast<size_t>(targetSize.y) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, targetSize.x, targetSize.y, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // The frame is a picture of the screen: opaque wherever the interface blended into it.
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    return px;
+}
+
+bool Window::SaveScreenshot(const std::string& path, std::string& error) {
+    if (!hasFrame) {
+        error = "no frame has been drawn yet";
+        return false;
+    }
+    std::vector<std::uint8_t> px = ReadPixels();
+    // Rows come bottom up; the file wants the top row first.
+    stbi_flip_vertically_on_write(1);
+    int ok = stbi_write_png(path.c_str(), targetSize.x, targetSize.y, 4, px.data(), targetSize.x * 4);
+    stbi_flip_vertically_on_write(0);
+    if (!ok) {
+        error = "could not write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
