@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/AppTypes.h"
+#include "app/FrontEnd.h"
 #include "engine/EngineTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -23,7 +24,7 @@ using engine::Log;
 
 std::string Usage() {
     return "usage: scrubline [--headless] [--seconds N] [--profile DIR] [--assets DIR]... [--scene NAME] [--autoplay]\n"
-           "                 [--verbose]\n"
+           "                 [--verbose] [--screenshot FILE]\n"
            "  --headless      run without a window (on virtual clocks with --seconds or --autoplay)\n"
            "  --seconds N     stop after N seconds of (virtual) time\n"
            "  --profile DIR   keep stored settings and logs in DIR\n"
@@ -31,6 +32,7 @@ std::string Usage() {
            "  --scene NAME    start in the scene NAME of the build list\n"
            "  --autoplay      play the game through its input, headless\n"
            "  --verbose       show every log line on standard error, not only warnings and errors\n"
+           "  --screenshot F  write the frame drawn at --seconds N (or the last one) to the PNG file F\n"
            "The whole log of a run is in scrubline.log in the profile folder (the run before: scrubline.previous.log).\n";
 }
 
@@ -47,6 +49,10 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
         } else if (a == "--autoplay") {
             out.autoplay = true;
             out.headless = true;
+        } else if (a == "--screenshot") {
+            auto v = value("--screenshot");
+            if (!v || v->empty()) return "--screenshot needs a file name";
+            out.screenshot = *v;
         } else if (a == "--verbose") {
             out.verbose = true;
         } else if (a == "--help" || a == "-h") {
@@ -126,9 +132,10 @@ int Run(const AppOptions& options) {
     // Virtual clocks only where a run has an end of its own (a time limit, the autoplay); any other
     // run follows the wall clock until it is stopped.
     ro.virtualClock = options.headless && (options.seconds || options.autoplay);
-    if (!options.headless)
-        Log::Info("scrubline: this build has no desktop window; running without one in real time (Ctrl-C stops).");
     engine::Runtime runtime(ro);
+    int frontEndError = 0;
+    auto frontEnd = FrontEnd::Open(options, runtime, frontEndError);
+    if (frontEndError) return frontEndError;
     if (!options.autoplay)
         runtime.onSceneActivated = [](engine::Scene& s) { std::printf("scene: %s\n", s.name.c_str()); std::fflush(stdout); };
     // HTTP timeouts follow the same clock as everything else (virtual when headless).
@@ -164,10 +171,12 @@ int Run(const AppOptions& options) {
             timeUp = true;
             break;
         }
+        if (frontEnd) frontEnd->BeforeFrame();
         if (driver) driver->BeforeFrame();
         engine::HttpClient::Shared().Poll();
         auto frameStart = std::chrono::steady_clock::now();
         runtime.Frame();
+        if (frontEnd) frontEnd->AfterFrame();
         if (driver && driver->Finished()) break;
         if (!ro.virtualClock) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
     }
@@ -180,6 +189,7 @@ int Run(const AppOptions& options) {
         std::printf("stopped: %s before the play was finished\n", why);
     }
     if (stopSignal) Log::Info(std::string("Stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + ".");
+    if (frontEnd && frontEnd->Finish() != 0 && code == 0) code = 1;
     engine::Settings::Save();
     engine::HttpClient::Shared().SetClock(nullptr);
     return code;

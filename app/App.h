@@ -14,6 +14,7 @@ struct AppOptions {
     bool autoplay = false;
     bool help = false;
     bool verbose = false;  // information lines on standard error too
+    std::string screenshot;  // a PNG of the frame drawn at --seconds (or of the last frame)
 };
 
 constexpr const char* LogFileName = "scrubline.log";  // in the profile folder

@@ -160,6 +160,7 @@ std::pair<std::size_t, std::size_t> GpuMeshCache::ChangedRange(const std::vector
     if (before.size() != after.size()) return {0, after.size()};
     size_t first = 0, last = after.size();
     while (first < last && before[first] == after[first]) ++first;
+    if (first == last) return {0, 0};
     while (last > first && before[last - 1] == after[last - 1]) --last;
     return {first, last};
 }

@@ -291,7 +291,8 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
         if (d.mesh->closed) glEnable(GL_CULL_FACE);
         else glDisable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
+        // The view flips z (the engine's world is left-handed), so outward faces come out clockwise.
+        glFrontFace(GL_CW);
         // Highlighted objects mark their pixels, so their outline draws only around them.
         glStencilFunc(GL_ALWAYS, d.outline ? 1 : 0, 0xFF);
         meshProgram.Set("uModel", d.model);
