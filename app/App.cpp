@@ -14,7 +14,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneLoader.h"
-#include "engine/net/HttpClient.h"
+#include "engine/services/Services.h"
 #include "engine/storage/Profile.h"
 #include "engine/storage/Settings.h"
 #include "kit/KitTypes.h"
@@ -138,8 +138,9 @@ int Run(const AppOptions& options) {
     if (frontEndError) return frontEndError;
     if (!options.autoplay)
         runtime.onSceneActivated = [](engine::Scene& s) { std::printf("scene: %s\n", s.name.c_str()); std::fflush(stdout); };
-    // HTTP timeouts follow the same clock as everything else (virtual when headless).
-    engine::HttpClient::Shared().SetClock([&runtime] { return runtime.realTime; });
+    engine::ServicesOptions so;
+    so.delivery = options.headless ? engine::DeliveryMode::Synchronous : engine::DeliveryMode::OwnThread;
+    runtime.SetServices(engine::Services::Simulated(so));
     if (!engine::SceneLoader::LoadBuildList(runtime)) return 1;
     if (runtime.SceneCountInBuild() == 0) {
         Log::Error("The build list has no scenes.");
@@ -173,7 +174,6 @@ int Run(const AppOptions& options) {
         }
         if (frontEnd) frontEnd->BeforeFrame();
         if (driver) driver->BeforeFrame();
-        engine::HttpClient::Shared().Poll();
         auto frameStart = std::chrono::steady_clock::now();
         runtime.Frame();
         if (frontEnd) frontEnd->AfterFrame();
@@ -191,7 +191,6 @@ int Run(const AppOptions& options) {
     if (stopSignal) Log::Info(std::string("Stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + ".");
     if (frontEnd && frontEnd->Finish() != 0 && code == 0) code = 1;
     engine::Settings::Save();
-    engine::HttpClient::Shared().SetClock(nullptr);
     return code;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/CoreTypes.h"
 #include "engine/particles/ParticleTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/services/Services.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/world/WorldTypes.h"
 
@@ -16,6 +17,7 @@ void RegisterTypes() {
     RegisterUiTypes();
     RegisterWorldTypes();
     RegisterParticleTypes();
+    Services::RegisterDefault();
 }
 
 }  // namespace engine

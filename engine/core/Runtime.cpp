@@ -13,6 +13,7 @@
 namespace engine {
 namespace {
 Runtime* current = nullptr;
+std::unique_ptr<RuntimeServices> (*defaultServices)() = nullptr;
 
 double WallSeconds() {
     using namespace std::chrono;
@@ -66,6 +67,7 @@ Runtime::~Runtime() {
     for (auto& l : loads) l.built.reset();
     tweens.reset();
     systems.clear();
+    services.reset();  // after the scenes: components may still call a service while torn down
     current = previous;
 }
 
@@ -75,6 +77,22 @@ Runtime& Runtime::Current() {
 }
 
 bool Runtime::HasCurrent() { return current != nullptr; }
+
+RuntimeServices& Runtime::Services() {
+    if (!services) {
+        assert(defaultServices && "no services are installed and no default set is registered");
+        SetServices(defaultServices());
+    }
+    return *services;
+}
+
+void Runtime::SetServices(std::unique_ptr<RuntimeServices> set) {
+    services.reset();
+    services = std::move(set);
+    if (services) services->Attach(*this);
+}
+
+void Runtime::SetDefaultServicesFactory(std::unique_ptr<RuntimeServices> (*factory)()) { defaultServices = factory; }
 
 void Runtime::AdvanceClocks() {
     double real;
@@ -97,6 +115,7 @@ void Runtime::Frame() {
     inFrame = true;
     AdvanceClocks();
     Input::BeginFrame();
+    if (services) services->OnFrame(*this);
     MainThreadQueue::Drain();
     RunStartPhase();
     for (size_t i = 0; i < systemOrder.size(); ++i) systemOrder[i]->BeforeUpdate();  // hooks may create systems

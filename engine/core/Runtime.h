@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RuntimeServices.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -122,6 +123,15 @@ public:
     }
     Tweens& GetTweens() { return *tweens; }
 
+    // The run's outside services. The first ask without a set installed makes the platform's
+    // default set (synchronous delivery on this runtime's clock).
+    RuntimeServices& Services();
+    bool HasServices() const { return services != nullptr; }
+    // Replaces the whole set (the old one is destroyed first); nullptr drops it.
+    void SetServices(std::unique_ptr<RuntimeServices> set);
+    // How the default set is made; the services layer registers it with engine::RegisterTypes.
+    static void SetDefaultServicesFactory(std::unique_ptr<RuntimeServices> (*factory)());
+
     // Application moments.
     void SendFocus(bool focused);
     void SendLowMemory();
@@ -211,6 +221,7 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems;
     std::vector<EngineSystem*> systemOrder;
     std::unique_ptr<Tweens> tweens;
+    std::unique_ptr<RuntimeServices> services;
     double wallStart = 0;
     double lastWall = 0;
     bool quitRequested = false;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 namespace {
@@ -64,10 +65,7 @@ HttpClient::~HttpClient() {
     curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
-HttpClient& HttpClient::Shared() {
-    static HttpClient client;
-    return client;
-}
+HttpClient& HttpClient::Shared() { return Runtime::Current().Services().Http(); }
 
 void HttpClient::SetClock(std::function<double()> secondsNow) { clock = secondsNow ? std::move(secondsNow) : SteadySeconds; }
 
@@ -142,6 +140,8 @@ void HttpClient::Finish(HttpRequest& request, int curlCode, bool timedOut) {
         request.httpError = true;
         request.error = "HTTP error " + std::to_string(status);
     }
+    if (status > 0) reachability.store(Reachability::Reachable);
+    else if (request.networkError && !request.tooLarge) reachability.store(Reachability::Unreachable);
 }
 
 void HttpClient::Poll() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -23,7 +24,11 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // The client the frame loop polls.
+    // What the last finished transfer showed of the network: a server answered, or the transfer
+    // failed on the way (refused, unreachable, timed out). Released and refused requests tell nothing.
+    enum class Reachability { Unknown, Reachable, Unreachable };
+
+    // The client of the run's services, which the frame loop polls (the current runtime's).
     static HttpClient& Shared();
 
     // Starts a GET. timeoutSeconds bounds the whole request (0: none). onDone, when given, is
@@ -38,6 +43,9 @@ public:
     // Blocks up to milliseconds for network activity: for tests and tools, never the frame loop.
     void Wait(int milliseconds);
     int ActiveCount() const { return static_cast<int>(active.size() + refused.size()); }
+
+    // Safe from any thread (the ads SDK asks it on its own thread).
+    Reachability LastReachability() const { return reachability.load(); }
 
     // Forgets every cookie the client has received.
     void ClearCookies();
@@ -59,6 +67,7 @@ private:
     std::vector<std::shared_ptr<HttpRequest>> refused;  // finished at the next Poll
     std::function<double()> clock;
     std::size_t maxResponseBytes = 8u << 20;
+    std::atomic<Reachability> reachability{Reachability::Unknown};
 };
 
 }  // namespace engine

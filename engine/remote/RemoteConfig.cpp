@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
 #include "engine/net/HttpClient.h"
 #include "engine/storage/Settings.h"
 
@@ -175,21 +176,13 @@ RemoteConfig::RemoteConfig(RemoteConfigOptions options) : core(std::make_shared<
 
 RemoteConfig::~RemoteConfig() { core->CancelAll(); }
 
-namespace {
-std::unique_ptr<RemoteConfig>& DefaultSlot() {
-    HttpClient::Shared();  // made first, so it is destroyed after the default client
-    static std::unique_ptr<RemoteConfig> slot;
-    return slot;
-}
-}  // namespace
+RemoteConfig& RemoteConfig::DefaultInstance() { return Runtime::Current().Services().RemoteConfiguration(); }
 
-RemoteConfig& RemoteConfig::DefaultInstance() {
-    auto& slot = DefaultSlot();
-    if (!slot) slot = std::make_unique<RemoteConfig>();
-    return *slot;
+void RemoteConfig::SetDefaultInstance(std::unique_ptr<RemoteConfig> instance) {
+    // Without a runtime there is no run whose client could be replaced.
+    if (!Runtime::HasCurrent()) return;
+    Runtime::Current().Services().ReplaceRemoteConfiguration(std::move(instance));
 }
-
-void RemoteConfig::SetDefaultInstance(std::unique_ptr<RemoteConfig> instance) { DefaultSlot() = std::move(instance); }
 
 std::filesystem::path RemoteConfig::DefaultSourceFile() {
     if (auto found = Resources::Find("remote_config.json")) return *found;

@@ -30,9 +30,10 @@ public:
     RemoteConfig(const RemoteConfig&) = delete;
     RemoteConfig& operator=(const RemoteConfig&) = delete;
 
-    // The process's client, made with default options on first use.
+    // The client of the current runtime's services (engine::Services).
     static RemoteConfig& DefaultInstance();
-    // Replaces the process's client; nullptr drops it, so the next use makes a default one.
+    // Replaces the current run's client; nullptr gives back one of the run's own configuration.
+    // Without a current runtime nothing happens.
     static void SetDefaultInstance(std::unique_ptr<RemoteConfig> instance);
     // remote_config.json in the first asset root that has one, else in the first asset root.
     static std::filesystem::path DefaultSourceFile();

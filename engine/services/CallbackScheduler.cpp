@@ -117,6 +117,12 @@ std::size_t CallbackScheduler::PendingCount() const {
     return queue.size();
 }
 
+std::optional<double> CallbackScheduler::NextDue() const {
+    std::lock_guard lock(mutex);
+    if (queue.empty()) return std::nullopt;
+    return queue.front().due;
+}
+
 bool CallbackScheduler::WaitUntilIdle(double timeoutSeconds) {
     std::unique_lock lock(mutex);
     if (mode == DeliveryMode::Synchronous) return queue.empty();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     double Now() const;
     bool OnDeliveryThread() const;
     std::size_t PendingCount() const;
+    // When the earliest queued work falls due, on Now()'s clock; nothing when none is queued.
+    std::optional<double> NextDue() const;
     // Own-thread mode: blocks until nothing is queued or running, at most timeoutSeconds.
     // Synchronous mode: true when nothing is queued. Meant for tests.
     bool WaitUntilIdle(double timeoutSeconds);

@@ -13,6 +13,9 @@ SceneFixture::SceneFixture() {
     engine::RegisterTypes();
     log = std::make_unique<engine::LogCapture>();
     runtime = std::make_unique<engine::Runtime>();
+    TestServicesOptions options;
+    options.folder = servicesFolder.Path();
+    services = InstallTestServices(*runtime, options);
 }
 
 SceneFixture::~SceneFixture() {

@@ -6,10 +6,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "tests/common/ServicesFixture.h"
+#include "tests/common/TempFolder.h"
 
 namespace testing_support {
 
-// A fresh engine runtime on the virtual clocks, with the log captured and kept off stderr.
+// A fresh engine runtime on the virtual clocks, with the log captured and kept off stderr, and a
+// test set of services (synchronous delivery, analytics in a temporary folder) installed.
 class SceneFixture : public ::testing::Test {
 protected:
     SceneFixture();
@@ -29,8 +32,10 @@ protected:
         return o ? o->GetComponent<T>() : nullptr;
     }
 
+    test::TempFolder servicesFolder;
     std::unique_ptr<engine::LogCapture> log;
     std::unique_ptr<engine::Runtime> runtime;
+    TestServices services;  // the installed set's parts; InstallTestServices again to change them
 };
 
 }  // namespace testing_support

@@ -43,6 +43,8 @@ public:
                                     LoadCallback<RewardedInterstitialAd> done) override;
     void LoadAppOpenAd(std::string_view adUnitId, const AdRequest& request, LoadCallback<AppOpenAd> done) override;
 
+    // The delivery of this SDK's callbacks (the frame loop pumps it in synchronous mode).
+    CallbackScheduler& Scheduler() { return core->Scheduler(); }
     DeliveryMode Mode() const { return core->Scheduler().Mode(); }
     // Synchronous mode: realSeconds of virtual time pass and what falls due is delivered, on this
     // thread. Returns how many callbacks ran.

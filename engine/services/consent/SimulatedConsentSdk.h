@@ -33,6 +33,8 @@ public:
     void LoadConsentForm(std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done) override;
     void Reset() override { core->Reset(); }
 
+    // The delivery of this SDK's callbacks (the frame loop pumps it in synchronous mode).
+    CallbackScheduler& Scheduler() { return core->Scheduler(); }
     int Pump(double realSeconds) { return core->Scheduler().Pump(realSeconds); }
     bool WaitUntilIdle(double timeoutSeconds) { return core->Scheduler().WaitUntilIdle(timeoutSeconds); }
     const CallLog& Calls() const { return core->Calls(); }

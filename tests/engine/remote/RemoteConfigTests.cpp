@@ -53,7 +53,6 @@ protected:
         Settings::Close();
     }
     void TearDown() override {
-        RemoteConfig::SetDefaultInstance(nullptr);
         MainThreadQueue::Clear();
         Settings::Close();
     }
@@ -375,13 +374,6 @@ TEST_F(RemoteConfigTest, DefaultSourceIsTheAssetsFile) {
     WriteFile(second / "remote_config.json", goodDocument);
     EXPECT_EQ(RemoteConfig::DefaultSourceFile(), second / "remote_config.json");
     engine::Resources::SetRoots(roots);
-}
-
-TEST_F(RemoteConfigTest, DefaultInstanceCanBeReplaced) {
-    const std::string source = FileSource(goodDocument);
-    RemoteConfig::SetDefaultInstance(std::make_unique<RemoteConfig>(Options(source)));
-    EXPECT_EQ(RemoteConfig::DefaultInstance().Source(), source);
-    EXPECT_EQ(&RemoteConfig::DefaultInstance(), &RemoteConfig::DefaultInstance());
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+#include "engine/services/Services.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <vector>
+
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "engine/net/HttpClient.h"
+#include "engine/remote/RemoteConfig.h"
+#include "engine/services/CallbackScheduler.h"
+#include "engine/services/ads/SimulatedAdsSdk.h"
+#include "engine/services/analytics/FileCloudAnalytics.h"
+#include "engine/services/analytics/FileEngineAnalytics.h"
+#include "engine/services/consent/SimulatedConsentSdk.h"
+#include "engine/services/device/MallocGarbageCollector.h"
+#include "engine/services/device/SimulatedDeviceInfo.h"
+#include "engine/services/platform/SimulatedAndroidBridge.h"
+#include "engine/services/platform/SimulatedVideoPlayer.h"
+#include "engine/services/platform/SystemLinkOpener.h"
+#include "engine/storage/Profile.h"
+
+namespace engine {
+namespace {
+
+// The configuration file given, else the one of the asset roots; empty when neither exists.
+std::filesystem::path ConfigFile(const std::filesystem::path& given, const std::string& relative) {
+    if (!given.empty()) return given;
+    if (auto found = Resources::Find(relative)) return *found;
+    return {};
+}
+
+std::filesystem::path AnalyticsFile(const ServicesOptions& options, const char* name) {
+    return options.analyticsFolder.empty() ? Profile::PathOf(name) : options.analyticsFolder / name;
+}
+
+// The schedulers that deliver the set's simulated callbacks, in a fixed order (ads first).
+std::vector<CallbackScheduler*> Schedulers(ads::AdsSdk* ads, consent::ConsentSdk* consent) {
+    std::vector<CallbackScheduler*> out;
+    if (auto* a = dynamic_cast<ads::SimulatedAdsSdk*>(ads)) out.push_back(&a->Scheduler());
+    if (auto* c = dynamic_cast<consent::SimulatedConsentSdk*>(consent)) out.push_back(&c->Scheduler());
+    std::erase_if(out, [](CallbackScheduler* s) { return s->Mode() != DeliveryMode::Synchronous; });
+    return out;
+}
+
+// Moves every scheduler on by seconds, running their work in the order it fell due across all
+// of them (equal times: in the schedulers' order).
+void Deliver(const std::vector<CallbackScheduler*>& schedulers, double seconds) {
+    double remaining = seconds;
+    for (;;) {
+        double step = std::numeric_limits<double>::infinity();
+        for (CallbackScheduler* s : schedulers)
+            if (auto due = s->NextDue()) step = std::min(step, std::max(0.0, *due - s->Now()));
+        if (!(step <= remaining)) break;
+        for (CallbackScheduler* s : schedulers) s->Pump(step);
+        remaining -= step;
+    }
+    for (CallbackScheduler* s : schedulers) s->Pump(remaining);
+}
+
+}  // namespace
+
+Services::Services(Parts parts, const ServicesOptions& opts) : options(opts) {
+    http = parts.http ? std::move(parts.http) : std::make_unique<HttpClient>();
+    if (parts.device) {
+        device = std::move(parts.device);
+    } else if (!options.deviceProfile.empty()) {
+        device = SimulatedDeviceInfo::FromProfile(options.deviceProfile);
+    } else {
+        device = std::make_unique<SimulatedDeviceInfo>();
+    }
+    android = parts.android ? std::move(parts.android) : std::make_unique<SimulatedAndroidBridge>(*device);
+    heap = parts.heap ? std::move(parts.heap) : std::make_unique<MallocGarbageCollector>();
+    links = parts.links ? std::move(parts.links) : std::make_unique<SystemLinkOpener>(options.launchLinks);
+    video = parts.video ? std::move(parts.video) : std::make_unique<SimulatedVideoPlayer>();
+    analytics = parts.analytics ? std::move(parts.analytics)
+                                : std::make_unique<FileEngineAnalytics>(AnalyticsFile(options, FileEngineAnalytics::DefaultFileName));
+    cloud = parts.cloud ? std::move(parts.cloud)
+                        : std::make_unique<FileCloudAnalytics>(AnalyticsFile(options, FileCloudAnalytics::DefaultFileName));
+    remote = parts.remote ? std::move(parts.remote) : MakeRemote();
+    if (parts.consent) {
+        consent = std::move(parts.consent);
+    } else {
+        auto file = ConfigFile(options.consentConfig, "services/consent.json");
+        consent = file.empty() ? std::make_unique<consent::SimulatedConsentSdk>(consent::ConsentConfig{}, options.delivery)
+                               : consent::SimulatedConsentSdk::FromFile(file, options.delivery);
+    }
+    if (parts.ads) {
+        ads = std::move(parts.ads);
+    } else {
+        auto file = ConfigFile(options.adsConfig, "services/ads_sdk.json");
+        ads = file.empty() ? std::make_unique<ads::SimulatedAdsSdk>(ads::AdsSdkConfig::Default(), options.delivery)
+                           : ads::SimulatedAdsSdk::FromFile(file, options.delivery);
+    }
+}
+
+Services::~Services() = default;
+
+std::unique_ptr<Services> Services::Simulated(const ServicesOptions& options) {
+    return std::make_unique<Services>(Parts{}, options);
+}
+
+Services& Services::Current() {
+    auto* set = dynamic_cast<Services*>(&Runtime::Current().Services());
+    assert(set && "the runtime's services are not an engine::Services");
+    return *set;
+}
+
+void Services::RegisterDefault() {
+    Runtime::SetDefaultServicesFactory([]() -> std::unique_ptr<RuntimeServices> { return Simulated(); });
+}
+
+std::unique_ptr<RemoteConfig> Services::MakeRemote() {
+    RemoteConfigOptions remoteOptions;
+    remoteOptions.source = options.remoteSource;
+    remoteOptions.http = http.get();
+    return std::make_unique<RemoteConfig>(std::move(remoteOptions));
+}
+
+void Services::ReplaceRemoteConfiguration(std::unique_ptr<RemoteConfig> config) {
+    remote.reset();
+    remote = config ? std::move(config) : MakeRemote();
+}
+
+void Services::Attach(Runtime& rt) {
+    runtime = &rt;
+    lastFrameTime = rt.realTime;
+    // HTTP timeouts count on the same clock as everything else (virtual when headless).
+    http->SetClock([&rt] { return rt.realTime; });
+    // Loads fail while the network is down: as the last HTTP transfer found it (the internet
+    // probe's), and before any transfer as the device reports it.
+    if (auto* simulated = dynamic_cast<ads::SimulatedAdsSdk*>(ads.get())) {
+        simulated->SetNetworkCheck([client = http.get(), info = device.get()] {
+            switch (client->LastReachability()) {
+                case HttpClient::Reachability::Reachable: return true;
+                case HttpClient::Reachability::Unreachable: return false;
+                case HttpClient::Reachability::Unknown: break;
+            }
+            return info->InternetReachability() != NetworkReachability::NotReachable;
+        });
+    }
+}
+
+void Services::OnFrame(Runtime& rt) {
+    const double elapsed = std::max(0.0, rt.realTime - lastFrameTime);
+    lastFrameTime = rt.realTime;
+    Deliver(Schedulers(ads.get(), consent.get()), elapsed);
+    if (auto* player = dynamic_cast<SimulatedVideoPlayer*>(video.get())) player->Advance(elapsed);
+    http->Poll();
+}
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/net/HttpClient.h"
+#include "engine/remote/RemoteConfig.h"
+#include "engine/services/ads/SimulatedAdsSdk.h"
+#include "engine/services/consent/SimulatedConsentSdk.h"
+#include "engine/services/device/SimulatedDeviceInfo.h"
+#include "tests/common/SceneFixture.h"
+#include "tests/common/TestHttpServer.h"
+
+namespace {
+
+using engine::DeliveryMode;
+using engine::HttpClient;
+using engine::RemoteConfig;
+using engine::Services;
+using testing_support::InstallTestServices;
+using testing_support::TestServicesOptions;
+namespace ads = engine::ads;
+
+class ServicesTest : public testing_support::SceneFixture {
+protected:
+    TestServicesOptions Options() {
+        TestServicesOptions o;
+        o.folder = servicesFolder.Path();
+        return o;
+    }
+    // Loads one interstitial and records "<name> filled" or "<name> failed <code>" with the time.
+    void Load(const std::string& name) {
+        Services::Current().Ads().LoadInterstitialAd(
+            "unit", {}, [this, name](std::shared_ptr<ads::InterstitialAd> ad, std::optional<ads::AdError> error) {
+                events.push_back(name + (ad ? " filled" : " failed " + std::to_string(error ? error->code : -1)));
+                times.push_back(runtime->realTime);
+            });
+    }
+    std::vector<std::string> events;
+    std::vector<double> times;
+};
+
+TEST_F(ServicesTest, TheInstalledSetIsWhatEveryEntryPointReaches) {
+    TestServicesOptions o = Options();
+    o.remoteSource = "first.json";
+    auto views = InstallTestServices(*runtime, o);
+    EXPECT_EQ(&Services::Current(), views.set);
+    EXPECT_EQ(&Services::Current().Ads(), views.ads);
+    EXPECT_EQ(&Services::Current().Device(), views.device);
+    EXPECT_EQ(&HttpClient::Shared(), views.http);
+    EXPECT_EQ(&RemoteConfig::DefaultInstance(), views.remote);
+
+    // A replaced remote client is the one reached; dropping it gives back the run's own source.
+    engine::RemoteConfigOptions other;
+    other.source = "second.json";
+    other.http = views.http;
+    RemoteConfig::SetDefaultInstance(std::make_unique<RemoteConfig>(other));
+    EXPECT_EQ(RemoteConfig::DefaultInstance().Source(), "second.json");
+    RemoteConfig::SetDefaultInstance(nullptr);
+    EXPECT_EQ(RemoteConfig::DefaultInstance().Source(), "first.json");
+
+    // A second set replaces the first whole.
+    auto again = InstallTestServices(*runtime, Options());
+    EXPECT_EQ(&Services::Current(), again.set);
+    EXPECT_EQ(&Services::Current().Ads(), again.ads);
+}
+
+TEST_F(ServicesTest, ARuntimeGivenNoSetGetsThePlatformDefault) {
+    engine::Runtime bare;
+    EXPECT_FALSE(bare.HasServices());
+    auto* set = dynamic_cast<Services*>(&bare.Services());
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(dynamic_cast<ads::SimulatedAdsSdk*>(&set->Ads()), nullptr);
+    EXPECT_EQ(set->Options().delivery, DeliveryMode::Synchronous);
+}
+
+// Headless, simulated latencies pass on the runtime's real clock and the frame loop delivers.
+TEST_F(ServicesTest, SynchronousCallbacksArriveOnTheFrameTheyFallDueIn) {
+    TestServicesOptions o = Options();
+    o.ads.Of(ads::AdFormat::Interstitial).loadLatencySeconds = 0.5;
+    InstallTestServices(*runtime, o);
+    const double asked = runtime->realTime;
+    Load("a");
+    Step(0.45);
+    EXPECT_TRUE(events.empty()) << "delivered before its latency passed";
+    Step(0.1);
+    ASSERT_EQ(events, std::vector<std::string>{"a filled"});
+    EXPECT_GE(times[0] - asked, 0.5 - 1e-9);
+    EXPECT_LT(times[0] - asked, 0.5 + runtime->Options().fixedStep + 1e-9);
+}
+
+// Within one frame, callbacks of different SDKs run in the order they fell due.
+TEST_F(ServicesTest, CallbacksOfSeveralSdksRunInDueOrder) {
+    TestServicesOptions o = Options();
+    o.ads.Of(ads::AdFormat::Interstitial).loadLatencySeconds = 0.3;
+    o.consent.updateLatencySeconds = 0.2;
+    auto views = InstallTestServices(*runtime, o);
+    Load("ad");
+    views.consent->RequestConsentInfoUpdate({}, [this](std::optional<engine::consent::FormError>) {
+        events.push_back("consent");
+        Load("after consent");  // falls due at 0.5, after the ad's 0.3
+    });
+    Step(0.7);
+    EXPECT_EQ(events, (std::vector<std::string>{"consent", "ad filled", "after consent filled"}));
+}
+
+TEST_F(ServicesTest, OneLongFrameStillDeliversInDueOrder) {
+    TestServicesOptions o = Options();
+    o.ads.Of(ads::AdFormat::Interstitial).loadLatencySeconds = 0.3;
+    o.consent.updateLatencySeconds = 0.2;
+    auto views = InstallTestServices(*runtime, o);
+    Load("ad");
+    views.consent->RequestConsentInfoUpdate({}, [this](std::optional<engine::consent::FormError>) {
+        events.push_back("consent");
+        Load("after consent");
+    });
+    // Nothing moves the runtime; the set is driven as the frame loop drives it, by one second.
+    runtime->realTime += 1.0;
+    views.set->OnFrame(*runtime);
+    EXPECT_EQ(events, (std::vector<std::string>{"consent", "ad filled", "after consent filled"}));
+}
+
+// The ads SDK asks the network as HTTP last found it: loads fail once a transfer could not get
+// through, and fill again once a server answered.
+TEST_F(ServicesTest, LoadsFailWhileHttpFindsTheNetworkDown) {
+    auto views = InstallTestServices(*runtime, Options());
+    const int offline = ads::AdsSdkConfig::Default().offlineErrorCode;
+    Load("before any transfer");
+    Step(1);
+
+    int closedPort;
+    {
+        test::TestHttpServer gone;
+        closedPort = gone.Port();
+    }
+    bool done = false;
+    views.http->Get("http://127.0.0.1:" + std::to_string(closedPort) + "/", 5,
+                    [&](const engine::HttpRequest&) { done = true; });
+    for (int i = 0; i < 300 && !done; ++i) {
+        views.http->Wait(10);
+        Frames(1);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(views.http->LastReachability(), HttpClient::Reachability::Unreachable);
+    Load("offline");
+    Step(1);
+
+    test::TestHttpServer server;
+    server.Route("/", {});
+    done = false;
+    views.http->Get(server.Url("/"), 5, [&](const engine::HttpRequest&) { done = true; });
+    for (int i = 0; i < 300 && !done; ++i) {
+        views.http->Wait(10);
+        Frames(1);
+    }
+    ASSERT_TRUE(done);
+    Load("online");
+    Step(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"before any transfer filled", "offline failed " + std::to_string(offline),
+                                                "online filled"}));
+}
+
+TEST_F(ServicesTest, BeforeAnyTransferTheDevicesReachabilityDecides) {
+    TestServicesOptions o = Options();
+    o.device->internetReachability = engine::NetworkReachability::NotReachable;
+    InstallTestServices(*runtime, o);
+    Load("no network");
+    Step(1);
+    EXPECT_EQ(events, std::vector<std::string>{"no network failed " +
+                                               std::to_string(engine::ads::AdsSdkConfig::Default().offlineErrorCode)});
+}
+
+}  // namespace
