@@ -76,7 +76,9 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -uSunDirection), 0.0);
-    fragColor = vec4(base.rgb * (uAmbient + uSunColor * diffuse) + uEmission, base.a);
+    // Light from the sky above and the ground below, so faces turned from the sun keep their shape.
+    vec3 ambient = uAmbient * mix(0.75, 1.25, n.y * 0.5 + 0.5);
+    fragColor = vec4(base.rgb * (ambient + uSunColor * diffuse) + uEmission, base.a);
 }
 )";
 

@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     std::unique_ptr<Window> w(new Window());
     w->options = options;
+    glm::ivec2 size = options.size;
+    SDL_Rect usable;
+    if (!options.hidden && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (size.x > usable.w || size.y > usable.h)) {
+        // Larger than the desktop: the same shape, as large as fits.
+        float scale = std::min(static_cast<float>(usable.w) / static_cast<float>(size.x),
+                               static_cast<float>(usable.h) / static_cast<float>(size.y));
+        size = glm::max(glm::ivec2(glm::vec2(size) * scale), glm::ivec2(1));
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -51,13 +61,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.size.x,
-                                 options.size.y, flags);
+    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                                 flags);
     if (!w->window) {
         error = std::string("the window could not be made: ") + SDL_GetError();
         return nullptr;
     }
-    w->size = options.size;
+    SDL_GetWindowSize(w->window, &size.x, &size.y);
+    w->size = size;
     if (!w->InitGl(error)) return nullptr;
     return w;
 }

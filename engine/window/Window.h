@@ -17,7 +17,9 @@ namespace engine {
 class Runtime;
 
 struct WindowOptions {
-    glm::ivec2 size{1920, 1080};  // pixels; becomes the screen size the engine reports
+    // Pixels. A shown window larger than the desktop is made smaller with the same shape; Size()
+    // is what it got, the screen size the engine should report.
+    glm::ivec2 size{1920, 1080};
     bool hidden = false;          // no window on the desktop (pictures and benchmarks)
     bool feedInput = true;        // off while another driver plays through the input layer
     std::string title = "scrubline";
