@@ -1,6 +1,12 @@
 #include "engine/services/CallLog.h"
 
+#include "engine/core/Log.h"
+#include "engine/services/analytics/JsonLinesFile.h"
+
 namespace engine {
+
+CallLog::CallLog() = default;
+CallLog::~CallLog() = default;
 
 std::string CallLog::Call::Text() const {
     std::string text = name + "(";
@@ -13,7 +19,19 @@ std::string CallLog::Call::Text() const {
 
 void CallLog::Record(std::string name, std::vector<std::string> args) {
     std::lock_guard lock(mutex);
+    if (mirror) {
+        // Written under the lock, so the file keeps the calls' order.
+        std::string error;
+        if (!mirror->Append({{"time", mirrorClock()}, {"call", name}, {"args", args}}, error))
+            Log::Warning("call log " + mirror->File().string() + ": " + error);
+    }
     calls.push_back(Call{std::move(name), std::move(args)});
+}
+
+void CallLog::MirrorTo(const std::filesystem::path& file, std::function<double()> clock) {
+    std::lock_guard lock(mutex);
+    mirror = std::make_unique<JsonLinesFile>(file);
+    mirrorClock = std::move(clock);
 }
 
 std::vector<CallLog::Call> CallLog::Calls() const {

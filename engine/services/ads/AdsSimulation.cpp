@@ -14,6 +14,11 @@ std::string Method(AdFormat format, std::string_view method) {
 }
 }  // namespace
 
+void RecordPaid(CallLog& calls, AdFormat format, std::string_view adUnitId, const PaidValue& value) {
+    calls.Record(Method(format, "Paid"), {std::string(adUnitId), std::to_string(value.valueMicros), value.currencyCode,
+                                          std::string(PaidPrecisionName(value.precision))});
+}
+
 AdsSimulation::AdsSimulation(AdsSdkConfig configValue, DeliveryMode mode)
     : config(std::move(configValue)), scheduler(mode, "ads SDK") {
     for (std::size_t i = 0; i < streams.size(); ++i) streams[i].seed(config.seed * 0x9E3779B97F4A7C15ull + i + 1);
@@ -196,6 +201,7 @@ void AdsSimulation::Open(const std::shared_ptr<Presentation>& p, bool click, boo
     }
     p->ad->onAdFullScreenContentOpened.Raise();
     p->ad->onAdImpressionRecorded.Raise();
+    RecordPaid(calls, p->state->format, p->state->adUnitId, p->state->paid);
     p->ad->onAdPaid.Raise(p->state->paid);
     if (click)
         scheduler.Schedule(f.clickAfterSeconds, [this, p] {

@@ -18,6 +18,10 @@
 
 namespace engine::ads {
 
+// Records a paid event as "<Class>.Paid" (unit id, value in micro-units, currency, precision), so
+// that what the SDK reported can be summed against what its caller stored.
+void RecordPaid(CallLog& calls, AdFormat format, std::string_view adUnitId, const PaidValue& value);
+
 // The shared core of the simulated ads SDK: configuration, the seeded draws (one stream per
 // format, so one format's calls never change another's outcomes), the delivery scheduler, the
 // call log and the full-screen ad on screen. The ad objects hold it; SimulatedAdsSdk shuts it

@@ -53,6 +53,10 @@ public:
     // Own-thread mode: waits until nothing is queued; for tests.
     bool WaitUntilIdle(double timeoutSeconds) { return core->Scheduler().WaitUntilIdle(timeoutSeconds); }
     const CallLog& Calls() const { return core->Calls(); }
+    // Every call from now on is also written to file, timed on the SDK clock (see CallLog).
+    void RecordCallsTo(const std::filesystem::path& file) {
+        core->Calls().MirrorTo(file, [core = core.get()] { return core->Scheduler().Now(); });
+    }
     bool IsInitialized() const { return core->IsInitialized(); }
 
     // Asked at every load; false makes loads fail with the configuration's offline error.

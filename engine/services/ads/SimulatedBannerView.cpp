@@ -78,6 +78,7 @@ void SimulatedBannerView::Impression() {
         click = clickDrawn;
     }
     onAdImpressionRecorded.Raise();
+    RecordPaid(core->Calls(), AdFormat::Banner, AdUnitId(), value);
     onAdPaid.Raise(value);
     if (!click) return;
     const auto f = core->FormatConfig(AdFormat::Banner);

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "AdsTestSupport.h"
+#include "engine/services/analytics/JsonLinesFile.h"
+#include "tests/common/TempFolder.h"
 
 namespace engine::ads {
 namespace {
@@ -388,6 +390,44 @@ TEST(AdsSdkLifetimeTest, AdsOutlivingTheSdkAreInert) {
     ad->onAdFullScreenContentOpened.Add([&] { raised = true; });
     ad->Show();
     EXPECT_FALSE(raised);
+}
+
+}  // namespace
+}  // namespace engine::ads
+
+namespace engine::ads {
+namespace {
+
+// Another process (an end-to-end test) reads what the SDK was asked and what it paid from the
+// mirrored call log: every call in order, on the SDK clock, the paid values with them.
+TEST_F(AdsSdkTest, PaidEventsAreRecordedAndTheCallLogIsMirroredToAFile) {
+    test::TempFolder temp;
+    const auto file = temp / "ads_sdk_calls.jsonl";
+    sdk->RecordCallsTo(file);
+    auto banner = sdk->CreateBannerView("unit-banner", AdSize::Banner(), AdPosition::Bottom);
+    banner->LoadAd({});
+    sdk->Pump(0.3);
+    auto ad = LoadInterstitial();
+    ASSERT_TRUE(ad);
+    ad->Show();
+    sdk->Pump(0.05);
+
+    ASSERT_EQ(sdk->Calls().Count("BannerView.Paid"), 1u);
+    ASSERT_EQ(sdk->Calls().Count("InterstitialAd.Paid"), 1u);
+    EXPECT_EQ(sdk->Calls().CallsNamed("InterstitialAd.Paid")[0].args,
+              (std::vector<std::string>{"unit-interstitial", "4000", "USD", "Precise"}));
+
+    const auto lines = engine::JsonLinesFile::ReadAll(file);
+    const auto calls = sdk->Calls().Calls();
+    ASSERT_EQ(lines.size(), calls.size());
+    double previous = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].at("call"), calls[i].name);
+        EXPECT_EQ(lines[i].at("args").get<std::vector<std::string>>(), calls[i].args);
+        EXPECT_GE(lines[i].at("time").get<double>(), previous) << "in the order of the calls, on the SDK clock";
+        previous = lines[i].at("time").get<double>();
+    }
+    EXPECT_NEAR(previous, 0.51, 1e-6) << "the interstitial's paid event: 0.3 + 0.2 load + 0.01 show";
 }
 
 }  // namespace
