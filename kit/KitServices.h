@@ -18,7 +18,8 @@ class HttpClient;
 
 namespace kit {
 
-// Where the kit reaches the outside services of the run. Main thread only.
+// Where the kit reaches the outside services of the run: the current runtime's set
+// (engine::Services::Current()), unless a test put single services in their place. Main thread only.
 class KitServices {
 public:
     KitServices() = delete;
@@ -39,7 +40,9 @@ public:
     // Creates the main-thread dispatcher from its template when none exists.
     static void EnsureMainThreadDispatcher();
 
-    // The set a test puts in place of the run's services; any member left empty keeps the run's.
+    // Single services a test puts in place of the run's; any member left empty keeps the run's.
+    // A test that wants a whole set of its own installs it on the runtime instead
+    // (tests/common/ServicesFixture.h).
     struct Set {
         engine::DeviceInfo* device = nullptr;
         engine::AndroidBridge* bridge = nullptr;
