@@ -19,6 +19,7 @@ void RegisterTypes() {
         {"NONE", "Device_8_1", "Device_8_1_LoWMemory", "LowMemory", "LowGraphicMemory", "LowBattery", "TrimMemory"});
     engine::RegisterEnumSequence<AdController::BannerAnchor>(
         {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"});
+    engine::RegisterEnumSequence<AnalyticsType>({"ENGINE", "CLOUD", "SOCIAL", "NONE"});
     engine::Registry::Register<CorvelindAnalysisManager>("CorvelindAnalysisManager");
     engine::Registry::Register<AdController>("AdController");
     engine::Registry::Register<AdControllerCountdown>("AdControllerCountdown");
