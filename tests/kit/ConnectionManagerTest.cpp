@@ -61,14 +61,15 @@ TEST_F(ConnectionManagerTest, FirstPageFailsSecondWorks) {
     EXPECT_GE(answers[0].at, 2.0);
     EXPECT_TRUE(AdConstants::isInternetAvaialble);
     EXPECT_FALSE(AdConstants::isInternetBeingChecked);
-    EXPECT_TRUE(log->Contains("=============== Failed Internet at " + server.Url("/missing") + " ==============="));
     EXPECT_TRUE(log->Contains("=============== Working Internet at " + server.Url("/ok") + " ==============="));
 }
 
 TEST_F(ConnectionManagerTest, EveryPageFailingAnswersOnceAfterTheLastFailureWithinTheTimeout) {
     Pages({"/closed", "/stall"});
     Ask();
-    StepPolling(8.5);
+    StepPolling(3);
+    EXPECT_TRUE(log->Contains("=============== Failed Internet at " + server.Url("/closed") + " ==============="));
+    StepPolling(5.5);
     EXPECT_TRUE(answers.empty()) << "the stalled page has not timed out and waited its 2 s yet";
     StepPolling(1.0);
     ASSERT_EQ(answers.size(), 1u);
