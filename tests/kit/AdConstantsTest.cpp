@@ -73,7 +73,7 @@ TEST_F(AdConstantsTest, PackageScanFailureReachesTheCaller) {
             throw engine::JavaException("java.lang.ClassNotFoundException: " + std::string(className));
         }
     } noRuntime;
-    kit::KitServices::Use({device.get(), &noRuntime, &collector, http.get(), cloud.get(), engineAnalytics.get()});
+    kit::KitServices::Use({.bridge = &noRuntime});
     EXPECT_THROW(AdConstants::IsCurrentPackageAvailable("com.whatsapp"), engine::JavaException);
 }
 
@@ -83,11 +83,11 @@ TEST_F(AdConstantsTest, ColorizeKeepsTheBoldTagsInsideTheColourTags) {
 }
 
 TEST_F(AdConstantsTest, EnableGCSwitchesTheCollectorOnAndCollectsEverything) {
-    collector.SetMode(engine::GcMode::Disabled);
+    collector->SetMode(engine::GcMode::Disabled);
     AdConstants::EnableGC();
-    EXPECT_EQ(collector.Mode(), engine::GcMode::Enabled);
-    EXPECT_EQ(collector.CollectCount(), 1);
-    EXPECT_EQ(collector.LastCollectGeneration(), engine::GarbageCollector::FullCollection);
+    EXPECT_EQ(collector->Mode(), engine::GcMode::Enabled);
+    EXPECT_EQ(collector->CollectCount(), 1);
+    EXPECT_EQ(collector->LastCollectGeneration(), engine::GarbageCollector::FullCollection);
 }
 
 }  // namespace

@@ -49,8 +49,7 @@ class BannerTest : public kittest::KitFixture {
 protected:
     explicit BannerTest(engine::DeliveryMode mode = engine::DeliveryMode::Synchronous) {
         sdk = std::make_unique<SimulatedAdsSdk>(QuietConfig(), mode);
-        kit::KitServices::Use({device.get(), bridge.get(), &collector, http.get(), cloud.get(), engineAnalytics.get(),
-                               sdk.get()});
+        kit::KitServices::Use({.ads = sdk.get()});
         AdConstants::isInternetAvaialble = true;
         UseRemoteValues(R"({"Banner_Ad_Active": "true", "BigBanner_Ad_Active": "true"})");
         auto object = std::make_unique<engine::GameObject>("AdController");
@@ -91,7 +90,7 @@ protected:
         engine::Settings::SetString(activeValuesKey, json);
         engine::RemoteConfigOptions options;
         options.source = (folder / "no_remote_config.json").string();
-        options.http = http.get();
+        options.http = http;
         engine::RemoteConfig::SetDefaultInstance(std::make_unique<engine::RemoteConfig>(options));
     }
 

@@ -55,7 +55,7 @@ protected:
     void UseServer(const std::string& path, int maxFetches = 5) {
         engine::RemoteConfigOptions options;
         options.source = server.Url(path);
-        options.http = http.get();
+        options.http = http;
         options.fetchTimeoutSeconds = 2;
         options.maxFetchesPerWindow = maxFetches;
         engine::RemoteConfig::SetDefaultInstance(std::make_unique<engine::RemoteConfig>(options));

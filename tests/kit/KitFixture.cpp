@@ -59,15 +59,11 @@ KitFixture::KitFixture() {
     std::filesystem::create_directories(folder / "assets" / "resources");
     engine::Resources::AddRootFirst(folder / "assets");
     engine::Settings::Open(folder / "settings.db");
-    http = std::make_unique<engine::HttpClient>();
-    http->SetClock([this] { return runtime->realTime; });
-    cloud = std::make_unique<engine::FileCloudAnalytics>(folder / "cloud.jsonl");
-    engineAnalytics = std::make_unique<engine::FileEngineAnalytics>(folder / "engine.jsonl");
     UseDevice(PhoneFacts());
 }
 
 KitFixture::~KitFixture() {
-    // Routines hold requests of the client: the scene goes first.
+    // Routines hold requests of the set's client: the scene goes first.
     runtime.reset();
     kit::KitServices::Use({});
     engine::Settings::Close();
@@ -76,15 +72,16 @@ KitFixture::~KitFixture() {
 }
 
 void KitFixture::UseDevice(const engine::DeviceFacts& facts) {
-    auto nextDevice = std::make_unique<engine::SimulatedDeviceInfo>(facts);
-    auto nextBridge = std::make_unique<engine::SimulatedAndroidBridge>(*nextDevice);
-    device = std::move(nextDevice);
-    bridge = std::move(nextBridge);
-    Install();
-}
-
-void KitFixture::Install() {
-    kit::KitServices::Use({device.get(), bridge.get(), &collector, http.get(), cloud.get(), engineAnalytics.get()});
+    testing_support::TestServicesOptions options;
+    options.device = facts;
+    options.folder = folder.Path();
+    services = testing_support::InstallTestServices(*runtime, options);
+    device = services.device;
+    bridge = services.android;
+    collector = services.heap;
+    http = services.http;
+    cloud = services.cloud;
+    engineAnalytics = services.analytics;
 }
 
 void KitFixture::OverrideResource(const std::string& name, const std::string& text) {
@@ -96,7 +93,6 @@ void KitFixture::StepPolling(double seconds) {
     const double end = runtime->realTime + seconds - 1e-9;
     while (runtime->realTime < end) {
         if (http->ActiveCount() > 0) http->Wait(2);
-        http->Poll();
         runtime->Frame();
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,32 +18,33 @@ namespace kittest {
 void ResetAdConstants();
 
 // A scene fixture with the kit's types, a fresh stored-settings file, an assets overlay folder
-// searched first, and the kit's services replaced by simulated ones that the test owns.
+// searched first, and a test set of services on a phone the test describes.
 class KitFixture : public testing_support::SceneFixture {
 protected:
     KitFixture();
     ~KitFixture() override;
 
-    // The device the services report; every fact may be changed before the code asks.
+    // An Android 12 phone on Wi-Fi with 6,000 MB, 1,024 MB of graphics memory, 80 % battery.
     static engine::DeviceFacts PhoneFacts();
-    // Replaces the device with one of these facts (the bridge follows it).
+    // Installs a fresh set of services on a device with these facts; analytics files stay.
     void UseDevice(const engine::DeviceFacts& facts);
 
     // Writes resources/<name>.json into the overlay, so that it wins over the shipped one.
     void OverrideResource(const std::string& name, const std::string& text);
-    // Frames until `seconds` of real time have passed, with the HTTP client polled every frame.
+    // Frames until `seconds` of real time have passed, letting local HTTP answers arrive while
+    // requests are in flight (the virtual clock would otherwise outrun them).
     void StepPolling(double seconds);
 
     test::TempFolder folder;
-    std::unique_ptr<engine::SimulatedDeviceInfo> device;
-    std::unique_ptr<engine::SimulatedAndroidBridge> bridge;
-    engine::MallocGarbageCollector collector;
-    std::unique_ptr<engine::HttpClient> http;
-    std::unique_ptr<engine::FileCloudAnalytics> cloud;
-    std::unique_ptr<engine::FileEngineAnalytics> engineAnalytics;
+    // Parts of the installed set.
+    engine::SimulatedDeviceInfo* device = nullptr;
+    engine::SimulatedAndroidBridge* bridge = nullptr;
+    engine::MallocGarbageCollector* collector = nullptr;
+    engine::HttpClient* http = nullptr;
+    engine::FileCloudAnalytics* cloud = nullptr;
+    engine::FileEngineAnalytics* engineAnalytics = nullptr;
 
 private:
-    void Install();
     std::vector<std::filesystem::path> savedRoots;
 };
 
