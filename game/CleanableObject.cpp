@@ -82,19 +82,21 @@ void CleanableObject::AssignColors() {
 }
 
 void CleanableObject::Clean() {
-    TaskSystemHandler* tasks = TaskSystemHandler::Instance.Get();
-    if (!tasks || !tasks->cleaningTaskHandler) {
-        // Cleaning without a live task system would lose the count; the next hit tries again.
-        engine::Log::Error("CleanableObject '" + GetGameObject().Name() + "': no task system to count it");
-        return;
-    }
+    // Cleaning without a task system to count it would lose the count; the next hit tries again.
+    // Hits come many to a frame, so the refusal is logged once until it is counted.
+    const std::string who = "CleanableObject '" + GetGameObject().Name() + "'";
+    TaskSystemHandler* tasks = refusalLogged ? TaskSystemHandler::CountingSystem(TaskType::Cleaning)
+                                             : TaskSystemHandler::ReadyToCount(TaskType::Cleaning, who, "cleaned");
+    refusalLogged = !tasks;
+    if (!tasks) return;
     std::fill(vertexColors.begin(), vertexColors.end(), glm::vec4(1.0f));
+    AssignColors();
+    remainingDirt = CalculateRemainingDirt();
+    // Marked before the refresh, so that the new hints leave it out.
+    isCleaned = true;
     tasks->cleaningTaskHandler->doneCount++;
     tasks->SetUIShit();
     tasks->CheckIfAllTasksAreDone();
-    AssignColors();
-    remainingDirt = CalculateRemainingDirt();
-    isCleaned = true;
 }
 
 void CleanableObject::RefreshWorldCache() {

@@ -27,7 +27,11 @@ public:
     std::vector<glm::vec4> vertexColors;  // one RGBA colour per vertex, 0..1; red is the grey level
     std::shared_ptr<engine::Mesh> mesh;   // this object's own copy of the mesh
     std::int32_t vertexLength = 0;
-    float remainingDirt = 0;    // mean dirt, 0 clean .. 1 black
+    // Mean dirt, 0 clean .. 1 black. After a hit it is the exact mean, from a running total of
+    // the vertices' dirt that each hit adjusts by what it changed, instead of a float sum over
+    // every vertex per hit: that sum costs the whole mesh per particle and drifts in its last
+    // bits with the vertex count, so the two can differ by that rounding (and agree at 0).
+    float remainingDirt = 0;
     float minimumDirt = 0;      // clean at or below this
     bool isCleaned = false;
     float maximumRange = 1.0f;  // upper bound of the random starting grey
@@ -81,6 +85,7 @@ private:
     // Sum over vertices of (1 - red) in units of 2^-24: every such float term is a whole number
     // of these units, so the total stays exact however many hits change it.
     std::int64_t dirtUnits = 0;
+    bool refusalLogged = false;  // a count refused for want of a task system has been logged
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "engine/world/Collider.h"
@@ -48,7 +49,11 @@ void DeadBody::SetPhysicsActive(bool on) {
 void DeadBody::PickMe() {
     if (PlayerController::CurrentDeadBody()) return;
     engine::Transform* anchor = PlayerController::DeadbodyPickupObject();
-    if (!anchor) return;
+    if (!anchor) {
+        engine::Log::Error("DeadBody '" + GetGameObject().Name() +
+                           "': the player has no body anchor (deadbodyPickupObject); not picked");
+        return;
+    }
     PlayerController::SetCurrentDeadBody(this);
     engine::Transform& t = GetTransform();
     t.SetParent(anchor, true);

@@ -13,12 +13,11 @@ void DeadBodyDrop::InstantNonInteract() { PlayerController::SetCurrentBodyDroper
 
 void DeadBodyDrop::Placed() {
     engine::Log::Info("Is it here?");
-    if (TaskSystemHandler* tasks = TaskSystemHandler::Instance.Get(); tasks && tasks->deadbodyTaskHandler) {
+    if (TaskSystemHandler* tasks = TaskSystemHandler::ReadyToCount(
+            TaskType::Deadbody, "DeadBodyDrop '" + GetGameObject().Name() + "'", "counted")) {
         tasks->deadbodyTaskHandler->doneCount++;
         tasks->SetUIShit();
         tasks->CheckIfAllTasksAreDone();
-    } else {
-        engine::Log::Error("DeadBodyDrop '" + GetGameObject().Name() + "': no task system to count the body");
     }
     PlayerController::SetCurrentBodyDroper(nullptr);
     if (myObject) myObject->SetActive(false);

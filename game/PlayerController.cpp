@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/world/Collider.h"
+#include "game/TaskSystemHandler.h"
 #include "game/UIHandler.h"
 
 namespace game {
@@ -140,6 +141,12 @@ void PlayerController::OnObjectDropClicked() {
 }
 
 void PlayerController::OnObjectPlaceClicked() {
+    // A placement is for good, so one that could not be counted would leave the task short for
+    // ever; the object stays in hand and the buttons as they are until it can be counted.
+    if (SimpleObjectPicker* held = currentObjectPicker.Get())
+        if (!TaskSystemHandler::ReadyToCount(TaskType::Pickable,
+                                             "SimpleObjectPicker '" + held->GetGameObject().Name() + "'", "placed"))
+            return;
     RemoveListeners(UIHandler::PlaceButton());
     if (SimpleObjectPicker* held = currentObjectPicker.Get()) held->PlaceMe();
     Show(UIHandler::PlaceButton(), false);
@@ -156,6 +163,11 @@ void PlayerController::OnBodyDropClicked() {
 }
 
 void PlayerController::OnBodyPlaceClicked() {
+    // As for objects: the body stays carried until the placement can be counted.
+    if (DeadBody* body = currentDeadBody.Get())
+        if (!TaskSystemHandler::ReadyToCount(TaskType::Deadbody, "DeadBody '" + body->GetGameObject().Name() + "'",
+                                             "placed"))
+            return;
     // The zone slot is emptied by the zone itself on the way; keep the one that was looked at.
     engine::Ref<DeadBodyDrop> zone = currentBodyDroper;
     if (zone) zone->isPlaced = true;

@@ -1,6 +1,5 @@
 #include "game/SimpleObjectDroper.h"
 
-#include "engine/core/Log.h"
 #include "engine/world/Collider.h"
 #include "game/PlayerController.h"
 #include "game/TaskSystemHandler.h"
@@ -17,13 +16,11 @@ void SimpleObjectDroper::InstantInteract() { PlayerController::SetCurrentObjectD
 void SimpleObjectDroper::InstantNonInteract() { PlayerController::SetCurrentObjectDroper(nullptr); }
 
 void SimpleObjectDroper::Placed() {
-    if (TaskSystemHandler* tasks = TaskSystemHandler::Instance.Get()) {
-        if (tasks->pickableTaskHandler) tasks->pickableTaskHandler->doneCount += 1;
+    if (TaskSystemHandler* tasks = TaskSystemHandler::ReadyToCount(
+            TaskType::Pickable, "SimpleObjectDroper '" + GetGameObject().Name() + "'", "counted")) {
+        tasks->pickableTaskHandler->doneCount += 1;
         tasks->SetUIShit();
         tasks->CheckIfAllTasksAreDone();
-    } else {
-        engine::Log::Warning("SimpleObjectDroper '" + GetGameObject().Name() +
-                             "': no live TaskSystemHandler; the placed object is not counted");
     }
     PlayerController::SetCurrentObjectDroper(nullptr);
     if (myObject) myObject->SetActive(false);

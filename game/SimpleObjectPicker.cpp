@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Tween.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Collider.h"
@@ -26,13 +27,18 @@ void SimpleObjectPicker::Start() {
 
 void SimpleObjectPicker::PickMe() {
     if (PlayerController::CurrentObjectPicker()) return;
+    engine::Transform* anchor = PlayerController::PickupObjectTransform();
+    if (!anchor) {
+        engine::Log::Error("SimpleObjectPicker '" + GetGameObject().Name() +
+                           "': the player has no hand anchor (pickupObject); not picked");
+        return;
+    }
     PlayerController::SetCurrentObjectPicker(this);
     engine::Transform& t = GetTransform();
-    engine::Transform* anchor = PlayerController::PickupObjectTransform();
-    if (anchor) t.SetParent(anchor, true);
+    t.SetParent(anchor, true);
     FaceCamera();
     SetPhysicsActive(false);
-    glm::vec3 end = anchor ? anchor->Position() : t.Position();
+    glm::vec3 end = anchor->Position();
     engine::Ref<SimpleObjectPicker> self(this);
     engine::Tweens::Move(t, end, MoveSeconds).OnComplete([self] {
         SimpleObjectPicker* me = self.Get();

@@ -22,10 +22,26 @@ void AddRow(std::vector<TaskDetails>& rows, const engine::Ref<H>& handler, L H::
     rows.push_back(std::move(row));
 }
 
-// A missing handler has no objects, so its task is complete; it logs nothing.
+const char* HandlerField(TaskType type) {
+    switch (type) {
+        case TaskType::Cleaning: return "cleaningTaskHandler";
+        case TaskType::Pickable: return "pickableTaskHandler";
+        case TaskType::Deadbody: return "deadbodyTaskHandler";
+        case TaskType::Trash: return "trashTaskHandler";
+        case TaskType::None: break;
+    }
+    return "task handler";
+}
+
+// A reference the scene forgot leaves that task's objects uncountable, so the task is never
+// complete: finishing the level would leave them lying there.
 template <class H>
-bool Check(const engine::Ref<H>& handler, bool (H::*check)()) {
-    return !handler || ((*handler).*check)();
+bool Check(const std::string& system, const engine::Ref<H>& handler, TaskType type, bool (H::*check)()) {
+    if (!handler) {
+        engine::Log::Error(system + ": no " + HandlerField(type) + " set; its task can never be complete");
+        return false;
+    }
+    return ((*handler).*check)();
 }
 
 }  // namespace
@@ -53,11 +69,42 @@ void TaskSystemHandler::SetUIShit() {
     ui->ShowHints();
 }
 
+bool TaskSystemHandler::HasHandler(TaskType type) const {
+    switch (type) {
+        case TaskType::Cleaning: return static_cast<bool>(cleaningTaskHandler);
+        case TaskType::Pickable: return static_cast<bool>(pickableTaskHandler);
+        case TaskType::Deadbody: return static_cast<bool>(deadbodyTaskHandler);
+        case TaskType::Trash: return static_cast<bool>(trashTaskHandler);
+        case TaskType::None: break;
+    }
+    return false;
+}
+
+TaskSystemHandler* TaskSystemHandler::CountingSystem(TaskType type) {
+    TaskSystemHandler* tasks = Instance.Get();
+    return tasks && tasks->HasHandler(type) ? tasks : nullptr;
+}
+
+TaskSystemHandler* TaskSystemHandler::ReadyToCount(TaskType type, const std::string& who, const char* what) {
+    TaskSystemHandler* tasks = Instance.Get();
+    if (!tasks) {
+        engine::Log::Warning(who + ": no task system to count it yet; not " + what);
+        return nullptr;
+    }
+    if (!tasks->HasHandler(type)) {
+        engine::Log::Error(who + ": the task system '" + tasks->GetGameObject().Name() + "' has no " +
+                           HandlerField(type) + " to count it; not " + what);
+        return nullptr;
+    }
+    return tasks;
+}
+
 bool TaskSystemHandler::CheckIfAllTasksAreDone() {
-    bool done = Check(cleaningTaskHandler, &CleaningTaskHandler::CheckForCleaningObjects) &&
-                Check(pickableTaskHandler, &PickableTaskHandler::CheckForPickableObjects) &&
-                Check(deadbodyTaskHandler, &DeadbodyTaskHandler::CheckForDeadbodies) &&
-                Check(trashTaskHandler, &TrashTaskHandler::CheckForTrashObjects);
+    const std::string self = "TaskSystemHandler '" + GetGameObject().Name() + "'";
+    bool done = Check(self, cleaningTaskHandler, TaskType::Cleaning, &CleaningTaskHandler::CheckForCleaningObjects) &&
+                Check(self, pickableTaskHandler, TaskType::Pickable, &PickableTaskHandler::CheckForPickableObjects) &&
+                Check(self, deadbodyTaskHandler, TaskType::Deadbody, &DeadbodyTaskHandler::CheckForDeadbodies) &&
+                Check(self, trashTaskHandler, TaskType::Trash, &TrashTaskHandler::CheckForTrashObjects);
     if (!done) {
         areAllTasksDone = false;
         return false;

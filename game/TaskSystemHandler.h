@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -40,6 +41,13 @@ public:
     // marks and stores this level's client message and switches the car-enter trigger on.
     bool CheckIfAllTasksAreDone();
 
+    // The live task system when it can count a finished object of this kind, else nothing; the
+    // reason is logged under `who`, and the caller leaves its object unfinished so that it can
+    // be counted later. `what` names what is held back ("placed", "collected").
+    static TaskSystemHandler* ReadyToCount(TaskType type, const std::string& who, const char* what);
+    // The same without a word.
+    static TaskSystemHandler* CountingSystem(TaskType type);
+
     void Awake() override;
     void Start() override;
     void OnDisable() override;
@@ -61,6 +69,7 @@ public:
     }
 
 private:
+    bool HasHandler(TaskType type) const;
     void MarkLevelMessageCompleted();
 };
 

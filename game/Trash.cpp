@@ -1,6 +1,5 @@
 #include "game/Trash.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "game/Dustbin.h"
@@ -14,18 +13,17 @@ void Trash::PickMe() {
     if (isPicked) return;
     Dustbin* dustbin = PlayerController::MyDustbin();
     if (!dustbin || !dustbin->isPickedUp) return;
-    TaskSystemHandler* tasks = TaskSystemHandler::Instance.Get();
-    if (!tasks || !tasks->trashTaskHandler) {
-        // Collecting without a live task system would lose the count; the item stays for later.
-        engine::Log::Error("Trash '" + GetGameObject().Name() + "': no task system to count it");
-        return;
-    }
+    // Collecting without a task system to count it would lose the count; the item stays for later.
+    TaskSystemHandler* tasks =
+        TaskSystemHandler::ReadyToCount(TaskType::Trash, "Trash '" + GetGameObject().Name() + "'", "collected");
+    if (!tasks) return;
 
     SoundManager::Instance()->PlaySound(SoundName::Pickup, nullptr);
+    // Marked before the refresh, so that the new hints leave it out.
+    isPicked = true;
     tasks->trashTaskHandler->doneCount++;
     tasks->SetUIShit();
     tasks->CheckIfAllTasksAreDone();
-    isPicked = true;
 
     engine::Transform& t = GetTransform();
     engine::Tweens::Scale(t, glm::vec3(0.0f), 0.3f);

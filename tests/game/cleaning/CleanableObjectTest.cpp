@@ -168,6 +168,29 @@ TEST_F(CleanableObjectTest, TheMeshFilterIsTakenFromTheObjectWhenNoneIsSet) {
     EXPECT_FALSE(bare->isCleaned);
 }
 
+// After a hit the dirt is the exact mean of the vertices' dirt, kept from a running total of
+// whole units, where the float sum in vertex order (CalculateRemainingDirt) drifts in its last
+// bits: the two agree to float rounding, and the exact one never depends on the vertex order.
+TEST_F(CleanableObjectTest, TheDirtAfterAHitIsTheExactMeanOfTheVertices) {
+    CleanableObject* c = MakeCleanable(engine::Primitives::Plane(60, 40), 0.8f);
+    MakeCleanable(TwoPoints());
+    engine::Transform& t = c->GetTransform();
+    t.SetLocalScale({6, 6, 6});
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-0.6f, 0.6f);
+    int differs = 0;
+    for (int hit = 0; hit < 200; ++hit) {
+        c->UpdateVertexColors(t.TransformPoint({u(rng), 0, u(rng)}));
+        double sum = 0;
+        for (const glm::vec4& col : c->vertexColors) sum += static_cast<double>(1.0f - col.r);
+        ASSERT_EQ(c->remainingDirt, static_cast<float>(sum / c->vertexLength)) << "hit " << hit;
+        const float inOrder = c->CalculateRemainingDirt();
+        ASSERT_NEAR(inOrder, c->remainingDirt, 1e-5f * c->remainingDirt) << "hit " << hit;
+        if (inOrder != c->remainingDirt) ++differs;
+    }
+    EXPECT_GT(differs, 0) << "the float sum does drift on a mesh of this size";
+}
+
 // The fast form against the plain one: same colours bit for bit, same dirt within 1e-5, while
 // the object moves and its mesh changes between hits.
 TEST_F(CleanableObjectTest, TheFastHitAgreesWithThePlainOneOnRandomHits) {

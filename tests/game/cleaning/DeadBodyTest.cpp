@@ -192,6 +192,26 @@ TEST_F(DeadBodyTest, DroppingABodySwitchesOffEveryZoneMarkerPlacedOrNot) {
     EXPECT_FALSE(b->myObject->ActiveSelf());
 }
 
+TEST_F(DeadBodyTest, ABodyLetGoDuringItsPickMoveKeepsTurningAndMovingUntilTheMovesEnd) {
+    DeadBody* body = MakeBody("Body", {2, 0.5f, 4});
+    body->GetGameObject().GetComponent<engine::Rigidbody>()->useGravity = false;  // only the moves act on it
+    Frames(1);
+    const glm::vec3 end = player.bodyAnchor->Position();
+    body->PickMe();
+    Step(0.1);
+    hud.drop->onClick.Invoke();
+    ASSERT_EQ(PlayerController::CurrentDeadBody(), nullptr);
+    ASSERT_FALSE(Kinematic(*body));
+    EXPECT_GT(glm::distance(body->GetTransform().Position(), end), 0.1f);
+    Step(0.2);
+    glm::vec3 e = body->GetTransform().EulerAngles();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::fmod(e[i] + 540.0f, 360.0f) - 180.0f, 0.0f, 1e-2f) << "turned";
+    Step(0.25);
+    EXPECT_LT(glm::distance(body->GetTransform().Position(), end), 1e-3f) << "moved to where the anchor was";
+    EXPECT_EQ(body->GetTransform().Parent(), nullptr);
+    EXPECT_EQ(body->GetGameObject().Layer(), 0);
+}
+
 TEST_F(DeadBodyTest, SetStateShowsTheLookOfTheState) {
     DeadBody* body = MakeBody("Body", {2, 0.5f, 4});
     Frames(1);

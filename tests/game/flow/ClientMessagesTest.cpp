@@ -197,6 +197,10 @@ TEST_F(ClientMessagesTest, TheStoredListWinsOverTheScenesAndACompletedJobKeepsIt
     auto* system = tasks->AddComponent<game::TaskSystemHandler>();
     system->mLevel = 2;
     system->clientMessagesHandler = Handler();
+    system->cleaningTaskHandler = tasks->AddComponent<game::CleaningTaskHandler>();
+    system->pickableTaskHandler = tasks->AddComponent<game::PickableTaskHandler>();
+    system->deadbodyTaskHandler = tasks->AddComponent<game::DeadbodyTaskHandler>();
+    system->trashTaskHandler = tasks->AddComponent<game::TrashTaskHandler>();
     ASSERT_TRUE(system->CheckIfAllTasksAreDone());
     EXPECT_EQ(engine::Settings::GetString("ClientMessages"),
               R"({"list":[)"

@@ -126,6 +126,19 @@ RecordingAdController& FlowFixture::AddAdController(bool withAnalytics) {
     return *ads;
 }
 
+RecordingAdController& FlowFixture::AddUnreachableAdController() {
+    engine::GameObject* object = engine::GameObject::Create("StrayAdController");
+    object->SetActive(false);
+    engine::DontDestroyOnLoad(*object);
+    auto* ads = object->AddComponent<RecordingAdController>();
+    ads->calls = &calls;
+    auto* analytics = object->AddComponent<RecordingAnalytics>();
+    analytics->calls = &calls;
+    ads->analyticsHandler = analytics;
+    kit::AdController::instance.Reset();
+    return *ads;
+}
+
 void FlowFixture::SetRemoteSwitches(const std::map<std::string, bool>& switches) {
     Json values = Json::object();
     for (const auto& [key, on] : switches) values[key] = on;

@@ -63,6 +63,11 @@ protected:
 
     // A live ad controller kept across scene loads, with an analytics manager unless asked not to.
     RecordingAdController& AddAdController(bool withAnalytics = true);
+    // A recording controller the game has no handle on, as when none is live: its object is
+    // kept switched off, so it never registers itself (`AdController::instance` stays empty) and
+    // runs none of the kit's own moments, while any call that still reaches it lands in `calls`.
+    // A kit call made without the liveness test ends here or on the empty handle.
+    RecordingAdController& AddUnreachableAdController();
     // Makes these the active remote values (fetched from a file and activated).
     void SetRemoteSwitches(const std::map<std::string, bool>& switches);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "engine/world/VehicleController.h"
 #include "game/CarControlHandler.h"
 #include "game/CarEnterHandler.h"
+#include "game/DeadBody.h"
+#include "game/DeadBodyDrop.h"
+#include "game/PlayerController.h"
+#include "game/SimpleObjectPicker.h"
 #include "game/TaskSystemHandler.h"
 #include "game/UIHandler.h"
 #include "tests/game/flow/FlowFixture.h"
@@ -39,8 +44,10 @@ constexpr const char* kRoadScene = R"({"objects": [
      "arrival": {"position": [0, 0, 40]}}},
   {"id": "tasks", "name": "Tasks", "active": false, "components": [
      {"type": "TaskSystemHandler", "mLevel": 0, "carEnter": "job/carEnter", "taskSystemUIHandler": "hud/tasks",
-      "clientMessagesHandler": "mail", "pickableTaskHandler": "tasks"},
-     {"type": "PickableTaskHandler", "simpleObjectsPicker": ["lamp"]}]},
+      "clientMessagesHandler": "mail", "cleaningTaskHandler": "tasks", "pickableTaskHandler": "tasks",
+      "deadbodyTaskHandler": "tasks", "trashTaskHandler": "tasks"},
+     {"type": "CleaningTaskHandler"}, {"type": "PickableTaskHandler", "simpleObjectsPicker": ["lamp"]},
+     {"type": "DeadbodyTaskHandler"}, {"type": "TrashTaskHandler"}]},
   {"template": "MisplacedObject", "id": "lamp", "name": "Lamp", "position": [-5, 0.5, 34],
    "set": {"": {"Rigidbody": {"useGravity": false}, "SimpleObjectPicker": {"myType": "lamp", "myDroper": "lampSpot"}}}},
   {"template": "ObjectSpot", "id": "lampSpot", "name": "LampSpot", "position": [-5, 0.5, 37],
@@ -95,6 +102,15 @@ protected:
         engine::InputState drive;
         drive.moveStick = {0, 1};
         return Hold(drive, done, seconds);
+    }
+    // Faces a point on the ground and walks until the player stands within 0.3 m of it.
+    bool WalkTo(glm::vec3 point) {
+        LookAt({point.x, At("PlayerCamera").y, point.z});
+        auto near = [&] {
+            glm::vec3 d = At("Player") - point;
+            return std::hypot(d.x, d.z) < 0.3f;
+        };
+        return WalkUntil(near, 30);
     }
 };
 
@@ -152,6 +168,91 @@ TEST_F(LevelIntroTest, FromTheMailToTheCarToTheCrimeSceneAndBackIntoTheCarComple
     EXPECT_TRUE(Seat()->isInCar);
     EXPECT_TRUE(Active("LevelCompletePanel"));
     EXPECT_EQ(Obj("Player")->GetTransform().Parent(), &Obj("DriverSeat")->GetTransform());
+}
+
+// The road with a body and its drop zone beside the lamp, and the lamp's spot within reach of
+// one standing place (-2.7, 35) near both.
+Json RoadWithBodyScene() {
+    Json scene = Json::parse(kRoadScene);
+    for (auto& o : scene["objects"]) {
+        const std::string id = o.value("id", "");
+        if (id == "player") o["set"] = {{"", {{"PlayerController", {{"deadBodyFinals", Json::array({"zone"})}}}}}};
+        if (id == "lampSpot") o["position"] = Json::array({-4.5, 0.5, 36});
+        if (id == "tasks") o["components"][3]["deadBodies"] = Json::array({"body"});
+    }
+    scene["objects"].push_back({{"template", "DeadBody"}, {"id", "body"}, {"name", "Body"}, {"position", {-1.2, 0, 36.5}}});
+    scene["objects"].push_back({{"template", "BodyDropZone"}, {"id", "zone"}, {"name", "Zone"}, {"position", {-1.0, 0, 33}}});
+    return scene;
+}
+
+TEST_F(LevelIntroTest, WhatIsCarriedToTheCrimeSceneOnFootWaitsInHandUntilTheTasksStartAndThenFinishesTheJob) {
+    Load(RoadWithBodyScene().dump());
+    Tap("OKButton");
+    Frames(1);
+    const glm::vec3 standing{-2.7f, 0, 35};
+    ASSERT_TRUE(WalkTo(standing)) << "the crime scene is not reached on foot";
+    ASSERT_FALSE(Active("Tasks"));
+    auto* lamp = Get<game::SimpleObjectPicker>("Lamp");
+    auto* body = Get<game::DeadBody>("Body");
+    auto* zone = Get<game::DeadBodyDrop>("Zone");
+
+    LookAt(At("Lamp") + glm::vec3(0, 0.25f, 0));
+    ASSERT_TRUE(Active("HandButton")) << "the lamp is not offered";
+    Tap("HandButton");
+    Step(0.6);
+    LookAt(At("LampSpot") + glm::vec3(0, 0.25f, 0));
+    ASSERT_TRUE(Active("PlaceButton")) << "the spot is not offered";
+    Tap("PlaceButton");
+    Step(0.6);
+    EXPECT_EQ(game::PlayerController::CurrentObjectPicker(), lamp) << "the lamp stays in hand";
+    EXPECT_FALSE(lamp->isPlaced);
+    EXPECT_EQ(Obj("Lamp")->Layer(), 31);
+    EXPECT_EQ(Obj("Lamp")->GetTransform().Parent(), &Obj("HandAnchor")->GetTransform());
+    EXPECT_TRUE(log->ContainsPart("SimpleObjectPicker 'Lamp': no task system to count it yet"));
+
+    LookAt(At("Body") + glm::vec3(0, 0.15f, 0));
+    ASSERT_TRUE(Active("HandButton")) << "the body is not offered";
+    Tap("HandButton");
+    Step(0.6);
+    LookAt(At("Zone") + glm::vec3(0, 0.3f, 0));
+    ASSERT_TRUE(Active("PlaceButton")) << "the zone is not offered";
+    Tap("PlaceButton");
+    Step(0.6);
+    EXPECT_EQ(game::PlayerController::CurrentDeadBody(), body) << "the body stays on the shoulder";
+    EXPECT_FALSE(body->isPlaced);
+    EXPECT_FALSE(zone->isPlaced);
+    EXPECT_EQ(body->currentState, game::DeadBody::BodyState::None);
+    EXPECT_EQ(Obj("Body")->Layer(), 31);
+    EXPECT_TRUE(log->ContainsPart("DeadBody 'Body': no task system to count it yet"));
+    EXPECT_TRUE(Active("DropButton")) << "what is carried can still be let go";
+
+    LookAt(At("Player") + glm::vec3(0, 1.6f, -10));
+    ASSERT_TRUE(WalkUntil([&] { return Active("EnterCarButton"); }, 20)) << "no way back to the car";
+    Tap("EnterCarButton");
+    const std::string tasksText = "You can see your tasks on your screen, go and complete them.";
+    ASSERT_TRUE(DriveUntil([&] { return Objective() == tasksText; }, 15));
+    ASSERT_TRUE(Active("Tasks"));
+    EXPECT_EQ(game::PlayerController::CurrentObjectPicker(), lamp);
+    EXPECT_EQ(game::PlayerController::CurrentDeadBody(), body);
+
+    ASSERT_TRUE(WalkTo(standing));
+    LookAt(At("LampSpot") + glm::vec3(0, 0.25f, 0));
+    ASSERT_TRUE(Active("PlaceButton"));
+    Tap("PlaceButton");
+    Step(0.6);
+    EXPECT_TRUE(lamp->isPlaced);
+    EXPECT_EQ(game::PlayerController::CurrentObjectPicker(), nullptr);
+    LookAt(At("Zone") + glm::vec3(0, 0.3f, 0));
+    ASSERT_TRUE(Active("PlaceButton"));
+    Tap("PlaceButton");
+    EXPECT_TRUE(body->isPlaced);
+    EXPECT_EQ(Objective(), "Go Back to your car.");
+    ASSERT_TRUE(Active("CarEnter"));
+
+    LookAt(At("CarEnter") + glm::vec3(0, 1.6f, 0));
+    ASSERT_TRUE(WalkUntil([&] { return Active("EnterCarButton"); }, 8)) << "no Enter button at the parked car";
+    Tap("EnterCarButton");
+    EXPECT_TRUE(Active("LevelCompletePanel"));
 }
 
 // A level already running: the player stands in the start zone, so the Enter button is armed.

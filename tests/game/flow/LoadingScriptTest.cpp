@@ -151,6 +151,32 @@ TEST_F(LoadingScriptTest, AFullBarWaitsUntilTheSceneIsReadyToActivate) {
     ASSERT_TRUE(RunUntil([&] { return Hidden(); }, 2));
 }
 
+TEST_F(LoadingScriptTest, ALoadSetsTheTimeScaleBackToOneAtItsStartEveryTickItsActivationAndTheHide) {
+    StandardBuild(0.25f, 0.1f);  // 4 ticks
+    ReachMenu();
+    auto blocker = runtime->LoadSceneAsync("KitStart");  // holds the load once the bar is full
+    blocker->allowSceneActivation = false;
+    runtime->timeScale = 0.25f;
+    LoadFromOverlay("Crime Scene");
+    EXPECT_EQ(runtime->timeScale, 1.0f) << "at the start";
+    for (int tick = 1; tick <= 4; ++tick) {
+        runtime->timeScale = 0.25f;
+        const std::string text = std::to_string(tick) + " %";
+        ASSERT_TRUE(RunUntil([&] { return Percent() == text; }, 2)) << "tick " << tick;
+        EXPECT_EQ(runtime->timeScale, 1.0f) << "tick " << tick;
+    }
+    RunUntil([] { return false; }, 0.3);  // the bar is full; the routine waits for the load
+    runtime->timeScale = 0.25f;
+    Frames(5);
+    ASSERT_EQ(runtime->timeScale, 0.25f) << "nothing touches it while the load is held";
+    blocker->allowSceneActivation = true;
+    ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "Crime Scene"; }, 1));
+    EXPECT_EQ(runtime->timeScale, 1.0f) << "at the activation";
+    runtime->timeScale = 0.5f;
+    ASSERT_TRUE(RunUntil([&] { return Hidden(); }, 3));
+    EXPECT_EQ(runtime->timeScale, 1.0f) << "at the hide";
+}
+
 TEST_F(LoadingScriptTest, OnlyTheFirstLoadOfTheProcessKeepsTheBannersAndEveryActivationHidesTheBigBanner) {
     StandardBuild(0.25f, 0.02f);
     AddAdController();

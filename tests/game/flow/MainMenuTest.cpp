@@ -87,6 +87,7 @@ TEST_F(MainMenuTest, MovingTheSoundSliderStoresItForTheNextEffects) {
 }
 
 TEST_F(MainMenuTest, WithoutAnAdControllerPlayClicksAndLoadsTheLevel) {
+    AddUnreachableAdController();
     ReachMenu();
     Tap("Play");
     EXPECT_GE(CountNamed("ButtonClick"), 1);

@@ -119,6 +119,26 @@ TEST_F(PauseMenuTest, PausingStopsTheTimerWithoutTouchingTimeAndResumingStartsAF
     EXPECT_EQ(calls, (std::vector<std::string>{"HideBannerAd(NATIVE)", "ShowBannerAd", "event:Resume_Button_Clicked"}));
 }
 
+class HudStart : public PauseMenuTest, public testing::WithParamInterface<bool> {};
+
+// Its first frame checks the internet and puts the standard banner in place of the big one;
+// with no controller to reach, nothing reaches the kit.
+TEST_P(HudStart, TheHudChecksTheInternetAndSwapsTheBigBannerForTheStandardOneOnlyWithAController) {
+    if (GetParam()) AddAdController();
+    else AddUnreachableAdController();
+    Open("Splash");
+    ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "MainMenu" && OverlayHidden(); }, 10));
+    if (GetParam()) calls.clear();
+    Open("Crime Scene");
+    Frames(1);
+    ASSERT_NE(Hud(), nullptr);
+    const std::vector<std::string> atStart = {"CheckMyInternet", "HideBannerAd(NATIVE)", "ShowBannerAd"};
+    EXPECT_EQ(calls, GetParam() ? atStart : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, HudStart, testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Live" : "None"); });
+
 struct ButtonCase {
     std::string button;  // pressed in the open pause menu, or the Pause button itself
     std::string adSwitch;
@@ -174,6 +194,7 @@ class PauseMenuLeave : public PauseMenuTest, public testing::WithParamInterface<
 
 TEST_P(PauseMenuLeave, HomeAndRestartWorkWithoutAnAdControllerAndLeaveTheHudAsItIs) {
     const LeaveCase c = GetParam();
+    AddUnreachableAdController();
     ReachLevel();
     game::UIHandler* before = Hud();
     if (c.fromPause)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Runtime.h"
 #include "engine/ui/Text.h"
 #include "engine/world/Collider.h"
@@ -9,6 +11,7 @@
 #include "game/PlayerController.h"
 #include "game/SimpleObjectDroper.h"
 #include "game/SimpleObjectPicker.h"
+#include "game/TaskSystemHandler.h"
 #include "tests/game/interaction/GameFixture.h"
 
 namespace {
@@ -178,6 +181,78 @@ TEST_F(MisplacedObjectTest, PlacingTheLastObjectShowsTheObjectiveWhenTheMoveEnds
     EXPECT_TRUE(Active("ObjectivePanel"));
     EXPECT_EQ(Get<engine::Text>("ObjectiveText")->text, "Go Back to your car.");
     EXPECT_TRUE(Active("CarEnter"));
+}
+
+TEST_F(MisplacedObjectTest, APlacedObjectTakesItsSpotsWorldRotation) {
+    Json scene = gametest::CarryScene();
+    gametest::Node(scene, "LampSpot")["rotation"] = Json::array({0, 70, 15});
+    Load(scene);
+    const glm::quat spot = Obj("LampSpot")->GetTransform().Rotation();
+    Pick("Lamp");
+    ASSERT_LT(std::abs(glm::dot(Obj("Lamp")->GetTransform().Rotation(), spot)), 0.99f) << "it faced the eye in hand";
+    LookAt("LampSpot");
+    Tap("PlaceBtn");
+    EXPECT_NEAR(std::abs(glm::dot(Obj("Lamp")->GetTransform().Rotation(), spot)), 1.0f, 1e-5f) << "at the press";
+    Step(0.6);
+    EXPECT_NEAR(std::abs(glm::dot(Obj("Lamp")->GetTransform().Rotation(), spot)), 1.0f, 1e-5f) << "after the move";
+}
+
+// Without the player's anchor for it, neither an object nor a body is taken, and the log says
+// which one and why.
+struct AnchorCase {
+    const char* thing;
+    const char* anchor;  // the PlayerController field the scene leaves out
+    const char* line;
+};
+class MissingAnchorTest : public MisplacedObjectTest, public ::testing::WithParamInterface<AnchorCase> {};
+
+TEST_P(MissingAnchorTest, PickingWithoutTheAnchorIsRefusedAndSaysWhy) {
+    const AnchorCase& c = GetParam();
+    Json scene = gametest::CarryScene();
+    gametest::ComponentOf(gametest::Node(scene, "Systems"), "PlayerController").erase(c.anchor);
+    Load(scene);
+    LookAt(c.thing);
+    ASSERT_TRUE(Active("HandBtn"));
+    Tap("HandBtn");
+    Step(0.6);
+    EXPECT_EQ(PlayerController::CurrentObjectPicker(), nullptr);
+    EXPECT_EQ(PlayerController::CurrentDeadBody(), nullptr);
+    EXPECT_EQ(Obj(c.thing)->GetTransform().Parent(), nullptr);
+    EXPECT_EQ(Obj(c.thing)->Layer(), 0);
+    EXPECT_TRUE(ColliderOn(c.thing));
+    EXPECT_FALSE(Active("DropBtn"));
+    EXPECT_FALSE(Active("Zone1Marker")) << "no body is carried, so no zone is offered";
+    EXPECT_TRUE(log->ContainsPart(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Things, MissingAnchorTest,
+    ::testing::Values(AnchorCase{"Lamp", "pickupObject", "SimpleObjectPicker 'Lamp': the player has no hand anchor"},
+                      AnchorCase{"Body", "deadbodyPickupObject", "DeadBody 'Body': the player has no body anchor"}),
+    [](const auto& info) { return std::string(info.param.thing); });
+
+// A scene whose task system lacks the pickable reference can never count an object: the press
+// is refused with the reason, and a spot reached some other way counts nothing and finishes nothing.
+TEST_F(MisplacedObjectTest, WithoutThePickableHandlerNothingIsPlacedOrCountedAndTheLevelGoesOn) {
+    Json scene = gametest::StandardScene();
+    gametest::AddMisplaced(scene, "Lamp", "lamp", Around(0), "LampSpot", Around(90));
+    gametest::ComponentOf(gametest::Node(scene, "Tasks"), "TaskSystemHandler").erase("pickableTaskHandler");
+    Load(scene);
+    Pick("Lamp");
+    LookAt("LampSpot");
+    ASSERT_TRUE(Active("PlaceBtn"));
+    Tap("PlaceBtn");
+    Step(0.6);
+    EXPECT_TRUE(log->ContainsPart(
+        "SimpleObjectPicker 'Lamp': the task system 'Tasks' has no pickableTaskHandler to count it; not placed"));
+    EXPECT_FALSE(Lamp()->isPlaced);
+    EXPECT_EQ(PlayerController::CurrentObjectPicker(), Lamp());
+    EXPECT_TRUE(Active("DropBtn"));
+
+    Get<game::SimpleObjectDroper>("LampSpot")->Placed();
+    EXPECT_TRUE(log->ContainsPart("SimpleObjectDroper 'LampSpot': the task system 'Tasks' has no pickableTaskHandler"));
+    EXPECT_FALSE(Active("CarEnter"));
+    EXPECT_FALSE(Get<game::TaskSystemHandler>("Tasks")->areAllTasksDone);
 }
 
 TEST_F(MisplacedObjectTest, SetLayerRecursiveReachesEveryDescendantAndIgnoresNull) {

@@ -186,6 +186,60 @@ TEST_F(TaskTrackingTest, ALevelIndexOutsideTheMessageListIsReportedAndNothingIsS
     EXPECT_TRUE(Tasks()->areAllTasksDone);
 }
 
+class MissingHandlerTest : public TaskTrackingTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MissingHandlerTest, AHandlerTheSceneForgotIsReportedAndItsTaskIsNeverComplete) {
+    Json scene = gametest::StandardScene();
+    gametest::ComponentOf(gametest::Node(scene, "Tasks"), "TaskSystemHandler").erase(GetParam());
+    Load(scene);
+    Frames(1);
+    log->Clear();
+    EXPECT_FALSE(Tasks()->CheckIfAllTasksAreDone());
+    EXPECT_TRUE(log->ContainsPart(std::string("TaskSystemHandler 'Tasks': no ") + GetParam() + " set"));
+    EXPECT_FALSE(Tasks()->areAllTasksDone);
+    EXPECT_FALSE(Active("CarEnter"));
+    EXPECT_FALSE(Active("ObjectivePanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(References, MissingHandlerTest,
+                         ::testing::Values("cleaningTaskHandler", "pickableTaskHandler", "deadbodyTaskHandler",
+                                           "trashTaskHandler"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(TaskTrackingTest, InstanceIsSetOnlyAtCreationAndEmptiedWhenDisabledOrDestroyed) {
+    Load(gametest::StandardScene());
+    game::TaskSystemHandler* tasks = Tasks();
+    EXPECT_EQ(game::TaskSystemHandler::Instance.Get(), tasks);
+    tasks->SetEnabled(false);
+    EXPECT_FALSE(game::TaskSystemHandler::Instance);
+    tasks->SetEnabled(true);
+    EXPECT_FALSE(game::TaskSystemHandler::Instance) << "enabling again does not register it";
+
+    Obj("Tasks")->SetActive(false);
+    Obj("Tasks")->SetActive(true);
+    EXPECT_FALSE(game::TaskSystemHandler::Instance);
+    EXPECT_EQ(game::TaskSystemHandler::ReadyToCount(game::TaskType::Trash, "Probe", "counted"), nullptr);
+    EXPECT_TRUE(log->Contains("Probe: no task system to count it yet; not counted"));
+
+    game::TaskSystemHandler::Instance = tasks;  // as a system created anew would
+    engine::Destroy(Obj("Tasks"));
+    Frames(1);
+    EXPECT_EQ(game::TaskSystemHandler::ReadyToCount(game::TaskType::Trash, "Probe", "counted"), nullptr);
+}
+
+TEST_F(TaskTrackingTest, ACountBeyondTheListTakesAFinishedLevelBackToNotDone) {
+    Json scene = gametest::StandardScene();
+    AddTaskObjects(scene, Misplaced, 1);
+    scene["objects"].push_back({{"id", "Stray"}, {"name", "Stray"}, {"components", Json::array({{{"type", "SimpleObjectPicker"}}})}});
+    Load(scene);
+    CountPlaced("Thing0");
+    ASSERT_TRUE(Tasks()->areAllTasksDone);
+    CountPlaced("Stray");  // an object outside the list counts all the same
+    EXPECT_FALSE(Tasks()->areAllTasksDone);
+    EXPECT_EQ(Get<engine::Text>("RowCount0")->text, "2/1");
+    EXPECT_TRUE(Active("CarEnter")) << "nothing switches the way back off again";
+}
+
 TEST_F(TaskTrackingTest, HintsLightTheUnfinishedObjectsUntilTheEarliestPendingHide) {
     Json scene = gametest::StandardScene();
     AddTaskObjects(scene, Misplaced, 2);
