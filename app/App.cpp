@@ -140,6 +140,8 @@ int Run(const AppOptions& options) {
         runtime.onSceneActivated = [](engine::Scene& s) { std::printf("scene: %s\n", s.name.c_str()); std::fflush(stdout); };
     engine::ServicesOptions so;
     so.delivery = options.headless ? engine::DeliveryMode::Synchronous : engine::DeliveryMode::OwnThread;
+    // What the ads SDK was asked and paid, beside the analytics files: the publisher's record of a run.
+    so.adsCallLog = engine::Profile::PathOf("ads_sdk_calls.jsonl");
     runtime.SetServices(engine::Services::Simulated(so));
     if (!engine::SceneLoader::LoadBuildList(runtime)) return 1;
     if (runtime.SceneCountInBuild() == 0) {

@@ -90,8 +90,11 @@ Services::Services(Parts parts, const ServicesOptions& opts) : options(opts) {
         ads = std::move(parts.ads);
     } else {
         auto file = ConfigFile(options.adsConfig, "services/ads_sdk.json");
-        ads = file.empty() ? std::make_unique<ads::SimulatedAdsSdk>(ads::AdsSdkConfig::Default(), options.delivery)
-                           : ads::SimulatedAdsSdk::FromFile(file, options.delivery);
+        auto simulated = file.empty()
+                             ? std::make_unique<ads::SimulatedAdsSdk>(ads::AdsSdkConfig::Default(), options.delivery)
+                             : ads::SimulatedAdsSdk::FromFile(file, options.delivery);
+        if (!options.adsCallLog.empty()) simulated->RecordCallsTo(options.adsCallLog);
+        ads = std::move(simulated);
     }
 }
 

@@ -32,6 +32,7 @@ struct ServicesOptions {
     std::filesystem::path deviceProfile;  // empty: this machine
     std::string remoteSource;             // empty: remote_config.json of the asset roots
     std::filesystem::path analyticsFolder;  // empty: the profile folder
+    std::filesystem::path adsCallLog;     // the simulated ads SDK's calls as JSON lines; empty: not kept
     bool launchLinks = false;             // hand accepted links to the desktop's opener
 };
 
