@@ -6,6 +6,8 @@
 #include "kit/ConnectionManager.h"
 #include "kit/ConnectionResult.h"
 #include "kit/CorvelindAnalysisManager.h"
+#include "kit/DeviceSettings.h"
+#include "kit/DeviceSettingsManager.h"
 #include "kit/InternetAvailabilityTest.h"
 #include "kit/NextSceneLoader.h"
 
@@ -21,6 +23,11 @@ void RegisterTypes() {
         {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"});
     engine::RegisterEnumSequence<AnalyticsType>({"ENGINE", "CLOUD", "SOCIAL", "NONE"});
     engine::Registry::Register<CorvelindAnalysisManager>("CorvelindAnalysisManager");
+    engine::RegisterEnumSequence<DeviceType>({"Android", "Ios"});
+    engine::RegisterEnumSequence<AndroidOS>({"Any", "Android_5_0", "Android_5_1", "Android_6_0", "Android_7_0", "Android_7_1",
+                                             "Android_8_0", "Android_8_1", "Android_9_0", "Android_10", "Android_11", "Android_12"});
+    engine::RegisterEnumSequence<IOSOS>({"Any", "IOS_11", "IOS_12", "IOS_13", "IOS_14", "IOS_15"});
+    engine::Registry::Register<DeviceSettingsManager>("DeviceSettingsManager");
     engine::Registry::Register<AdController>("AdController");
     engine::Registry::Register<AdControllerCountdown>("AdControllerCountdown");
     engine::Registry::Register<NextSceneLoader>("NextSceneLoader");
