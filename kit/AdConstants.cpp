@@ -7,6 +7,7 @@
 #include "engine/services/platform/JavaException.h"
 #include "engine/services/platform/JavaObject.h"
 #include "engine/storage/Settings.h"
+#include "kit/AdController.h"
 #include "kit/KitServices.h"
 
 namespace kit {
@@ -50,6 +51,8 @@ bool AdConstants::shouldDisplayRateMenu() { return engine::Settings::GetInt(Rate
 void AdConstants::userHasRatedApp() {
     engine::Settings::SetInt(RateKey, 0);
     engine::Settings::Save();
+    if (AdController* controller = AdController::instance.Get())
+        controller->DestroyBannerAd(AdController::BannerAdTypes::BANNER);
 }
 
 bool AdConstants::shouldDisplayCPMenu() { return engine::Settings::GetInt(CrossPromoMenuKey, 1) == 1; }

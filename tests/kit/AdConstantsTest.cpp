@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/GameObject.h"
+#include "engine/services/ads/AdPosition.h"
+#include "engine/services/ads/AdSize.h"
+#include "engine/services/ads/SimulatedAdsSdk.h"
+#include "engine/services/ads/SimulatedBannerView.h"
 #include "engine/services/platform/JavaException.h"
 #include "engine/storage/Settings.h"
 #include "kit/AdConstants.h"
 #include "kit/KitServices.h"
+#include "tests/kit/AnalyticsTestSupport.h"
 #include "tests/kit/KitFixture.h"
 
 namespace {
@@ -24,6 +30,22 @@ TEST_F(AdConstantsTest, RatingPromptIsOfferedUntilTheUserRatedInThisAndEveryLate
     ASSERT_TRUE(engine::Settings::Open(folder / "settings.db"));
     EXPECT_FALSE(AdConstants::shouldDisplayRateMenu());
     EXPECT_EQ(engine::Settings::GetInt("RATE_KEY", 7), 0);
+}
+
+TEST_F(AdConstantsTest, RatingDropsTheNormalBannerWhileAControllerLives) {
+    auto* controller = engine::GameObject::Create("Ads")->AddComponent<kittest::PaidEventsController>();
+    controller->bannerView = services.ads->CreateBannerView("unit-banner", engine::ads::AdSize::Banner(),
+                                                            engine::ads::AdPosition::Bottom);
+    controller->nativeBannerView = services.ads->CreateBannerView("unit-big-banner", engine::ads::AdSize::MediumRectangle(),
+                                                                  engine::ads::AdPosition::Center);
+    auto* banner = dynamic_cast<engine::ads::SimulatedBannerView*>(controller->bannerView.get());
+    auto* bigBanner = dynamic_cast<engine::ads::SimulatedBannerView*>(controller->nativeBannerView.get());
+    ASSERT_TRUE(banner && bigBanner);
+    AdConstants::userHasRatedApp();
+    EXPECT_TRUE(banner->IsDestroyed());
+    EXPECT_EQ(controller->bannerView, nullptr);
+    EXPECT_FALSE(bigBanner->IsDestroyed());
+    EXPECT_FALSE(AdConstants::shouldDisplayRateMenu());
 }
 
 TEST_F(AdConstantsTest, CrossPromotionMenuFollowsItsStoredFlag) {

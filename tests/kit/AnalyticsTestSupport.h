@@ -45,7 +45,7 @@ inline std::vector<std::string> Texts(const std::vector<Event>& events) {
 }
 
 // A controller that only registers itself and carries the paid-events setting: the start-up
-// chain stays out of the analytics tests.
+// chain stays out of the tests of the parts around the controller.
 class PaidEventsController : public kit::AdController {
 public:
     PaidEventsController() { sendAdPaidEvents = true; }
