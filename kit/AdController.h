@@ -29,18 +29,10 @@
 #include "engine/services/ads/PaidValue.h"
 #include "engine/services/ads/RewardedAd.h"
 #include "engine/services/ads/RewardedInterstitialAd.h"
+#include "engine/ui/Text.h"
 #include "kit/AdControllerEvent.h"
 #include "kit/CorvelindAnalysisManager.h"
 
-namespace engine {
-class Text;
-namespace ads {
-class AdsSdk;
-}
-namespace consent {
-class ConsentSdk;
-}
-}  // namespace engine
 
 namespace kit {
 

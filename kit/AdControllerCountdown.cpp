@@ -1,6 +1,7 @@
 #include "kit/AdControllerCountdown.h"
 
 #include <cmath>
+#include <typeindex>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,7 +30,9 @@ void AdControllerCountdown::Update() {
     if (operation.empty()) return;
     AdController* controller = AdController::instance.Get();
     if (!controller) return;
-    const engine::Operation* op = controller->Type() ? controller->Type()->FindOperation(operation) : nullptr;
+    // The controller's own operations, also when a subclass stands in for it.
+    const engine::TypeInfo* type = engine::Registry::Find(std::type_index(typeid(AdController)));
+    const engine::Operation* op = type ? type->FindOperation(operation) : nullptr;
     if (!op || op->arg != engine::ArgKind::None) {
         engine::Log::Error("AdControllerCountdown on '" + GetGameObject().Name() + "': the ad controller has no operation '" +
                            operation + "' without argument");

@@ -4,10 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/Text.h"
 
-namespace engine {
-class Text;
-}
 
 namespace kit {
 
