@@ -1,9 +1,9 @@
 #pragma once
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -49,8 +49,11 @@ private:
 };
 
 // A static event of the ad controller: an ordered listener list that is never changed in place.
-// Add and Remove install a new list with a compare-and-swap, so they are lock-free and safe from
-// any thread, and a raise under way keeps calling the list it read.
+// Add and Remove build a new list and install it in place of the one they read (retrying when
+// another thread installed one meanwhile), so they are safe from any thread, and a raise under
+// way keeps calling the list it read. The pointer itself is guarded by a mutex held only for the
+// read or the exchange, never while listeners run: libstdc++'s atomic shared_ptr is invisible to
+// ThreadSanitizer.
 template <class... Args>
 class AdControllerEvent {
 public:
@@ -74,38 +77,53 @@ public:
     void operator-=(const Listener& listener) { Remove(listener); }
 
     bool HasListeners() const {
-        auto current = list.load();
+        auto current = Load();
         return current && !current->empty();
     }
     std::size_t Count() const {
-        auto current = list.load();
+        auto current = Load();
         return current ? current->size() : 0;
     }
     // Calls every listener in the order they subscribed, on this thread. A listener that throws
     // ends the raise; the exception reaches the caller.
     void Raise(Args... args) const {
-        auto current = list.load();
+        auto current = Load();
         if (!current) return;
         for (const auto& listener : *current) listener(args...);
     }
     // Drops every listener (tests start from empty lists).
-    void Clear() { list.store(nullptr); }
+    void Clear() {
+        std::lock_guard lock(mutex);
+        list.reset();
+    }
 
 private:
+    std::shared_ptr<const List> Load() const {
+        std::lock_guard lock(mutex);
+        return list;
+    }
+    // Installs `next` when the list is still `expected`; otherwise hands back the current one.
+    bool CompareExchange(std::shared_ptr<const List>& expected, std::shared_ptr<const List> next) {
+        std::lock_guard lock(mutex);
+        if (list != expected) {
+            expected = list;
+            return false;
+        }
+        list = std::move(next);
+        return true;
+    }
     template <class F>
     void Update(F&& change) {
-        auto current = list.load();
+        auto current = Load();
         for (;;) {
-            auto next = std::make_shared<const List>([&] {
-                List copy = current ? *current : List{};
-                change(copy);
-                return copy;
-            }());
-            if (list.compare_exchange_weak(current, std::move(next))) return;
+            List copy = current ? *current : List{};
+            change(copy);
+            if (CompareExchange(current, std::make_shared<const List>(std::move(copy)))) return;
         }
     }
 
-    std::atomic<std::shared_ptr<const List>> list;
+    mutable std::mutex mutex;
+    std::shared_ptr<const List> list;
 };
 
 }  // namespace kit

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "kit/AdConstants.h"
+#include "kit/AdController.h"
+#include "kit/KitServices.h"
+#include "tests/kit/AdControllerFixture.h"
+
+namespace {
+
+using kit::AdController;
+using AdType = kit::AdController::AdType;
+
+// The SDK on its own thread, as on a device: every result and ad event is handed to the main
+// thread, where the controller's state lives (ThreadSanitizer watches this test).
+class AdControllerThreadsTest : public kittest::AdControllerFixture {
+protected:
+    AdControllerThreadsTest() {
+        auto config = kittest::QuickAdsConfig();
+        for (auto& f : config.formats) {
+            f.loadLatencySeconds = 0.02;
+            f.showLatencySeconds = 0.01;
+            f.displaySeconds = 0.05;
+        }
+        threaded = std::make_unique<engine::ads::SimulatedAdsSdk>(config, engine::DeliveryMode::OwnThread);
+        kit::KitServices::Use({device.get(), bridge.get(), &collector, http.get(), cloud.get(), engineAnalytics.get(),
+                               threaded.get(), &consent});
+    }
+    ~AdControllerThreadsTest() override {
+        runtime.reset();
+        kit::KitServices::Use({});
+        threaded.reset();
+    }
+    // Frames on the main thread until done() holds, giving the SDK's thread real time.
+    bool FramesUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            runtime->Frame();
+        }
+        return done();
+    }
+    std::unique_ptr<engine::ads::SimulatedAdsSdk> threaded;
+};
+
+TEST_F(AdControllerThreadsTest, LoadShowAndCloseFromTheSdksThreadAreHandledOnTheMainThread) {
+    auto& c = AddController();
+    c.isFirstAdsFlowdone = true;
+    c.canShowAds = true;
+    c.sendAdPaidEvents = true;
+    const auto mainThread = std::this_thread::get_id();
+    std::thread::id closedOn;
+    int key = 0;
+    AdController::videoAdClosedMethod.Add({[&] { closedOn = std::this_thread::get_id(); }, &key});
+
+    c.RequestAndLoadInterstitialAd();
+    c.RequestAndLoadRewardedAd();  // waits in the list for the interstitial
+    ASSERT_TRUE(FramesUntil([&] { return c.interstitialAd != nullptr; }));
+    ASSERT_TRUE(FramesUntil([&] { return c.rewardedAd != nullptr; })) << "issued from the list by the result";
+    c.ShowAd(AdType::INTERSTITIAL);
+    c.ShowAdAfterTheCounter();
+    ASSERT_TRUE(FramesUntil([&] { return log->Contains("(------ CLOSED INTERSTITIAL AD ------"); }));
+    EXPECT_TRUE(log->Contains("(------ PAID EVENT INTERSTITIAL AD ------"));
+    EXPECT_EQ(closedOn, mainThread);
+    EXPECT_TRUE(FramesUntil([&] { return threaded->Calls().Count("InterstitialAd.Load") == 2; }));
+}
+
+}  // namespace
