@@ -79,8 +79,10 @@ AdControllerFixture::AdControllerFixture() {
     ResetControllerClass();
     sdk = std::make_unique<engine::ads::SimulatedAdsSdk>(QuickAdsConfig(), engine::DeliveryMode::Synchronous);
     sdk->SetNetworkCheck([this] { return online; });
-    kit::KitServices::Use({device.get(), bridge.get(), &collector, http.get(), cloud.get(), engineAnalytics.get(),
-                           sdk.get(), &consent});
+    kit::KitServices::Set replaced;
+    replaced.ads = sdk.get();
+    replaced.consent = &consent;
+    kit::KitServices::Use(replaced);
     kit::AdConstants::isInternetAvaialble = true;
 }
 

@@ -25,8 +25,10 @@ protected:
             f.displaySeconds = 0.05;
         }
         threaded = std::make_unique<engine::ads::SimulatedAdsSdk>(config, engine::DeliveryMode::OwnThread);
-        kit::KitServices::Use({device.get(), bridge.get(), &collector, http.get(), cloud.get(), engineAnalytics.get(),
-                               threaded.get(), &consent});
+        kit::KitServices::Set replaced;
+        replaced.ads = threaded.get();
+        replaced.consent = &consent;
+        kit::KitServices::Use(replaced);
     }
     ~AdControllerThreadsTest() override {
         runtime.reset();
