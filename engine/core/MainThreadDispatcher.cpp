@@ -53,6 +53,9 @@ void MainThreadDispatcher::Update() {
             work();
         } catch (const std::exception& e) {
             Log::Error(std::string("Exception in a queued main-thread call: ") + e.what());
+        } catch (...) {
+            // Caught here so that the rest of the batch still runs.
+            Log::Error("Exception in a queued main-thread call: unknown exception");
         }
     }
 }

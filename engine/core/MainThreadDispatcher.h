@@ -8,10 +8,15 @@
 
 namespace engine {
 
-// The scene's main-thread dispatcher: work queued from any thread runs in its Update.
-// Callers test Exists() and create one (from its template) when there is none.
+// The scene's main-thread dispatcher: work queued from any thread runs in its Update, in the
+// order it was queued; work queued while a batch runs waits for the next frame. Callers test
+// Exists() and create one from its template (TemplateName) when there is none; it survives scene
+// loads. Exists() and Instance() are main-thread calls; Enqueue is safe from any thread while the
+// dispatcher lives.
 class MainThreadDispatcher : public Component {
 public:
+    static constexpr const char* TemplateName = "MainThreadDispatcher";
+
     static bool Exists();
     static MainThreadDispatcher* Instance();
     // Thread safe.

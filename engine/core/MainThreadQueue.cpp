@@ -27,6 +27,9 @@ int MainThreadQueue::Drain() {
             work();
         } catch (const std::exception& e) {
             Log::Error(std::string("main-thread work failed: ") + e.what());
+        } catch (...) {
+            // Caught here so that the rest of the batch still runs.
+            Log::Error("main-thread work failed: unknown exception");
         }
     }
     return static_cast<int>(batch.size());

@@ -20,6 +20,7 @@
 #include "engine/services/platform/SimulatedVideoPlayer.h"
 #include "engine/services/platform/SystemLinkOpener.h"
 #include "engine/storage/Profile.h"
+#include "engine/storage/Settings.h"
 
 namespace engine {
 namespace {
@@ -83,8 +84,13 @@ Services::Services(Parts parts, const ServicesOptions& opts) : options(opts) {
         consent = std::move(parts.consent);
     } else {
         auto file = ConfigFile(options.consentConfig, "services/consent.json");
-        consent = file.empty() ? std::make_unique<consent::SimulatedConsentSdk>(consent::ConsentConfig{}, options.delivery)
-                               : consent::SimulatedConsentSdk::FromFile(file, options.delivery);
+        auto config = file.empty() ? consent::ConsentConfig{} : consent::ConsentConfig::Load(file);
+        // The consent an earlier run obtained: the SDK answers Obtained without asking again.
+        if (Settings::GetString(ConsentStatusKey) == consent::ConsentStateName(consent::ConsentState::Obtained))
+            config.previousStatus = consent::ConsentState::Obtained;
+        consent = std::make_unique<consent::SimulatedConsentSdk>(std::move(config), options.delivery);
+        keepsConsent = true;
+        lastConsent = static_cast<int>(consent->GetConsentStatus());
     }
     if (parts.ads) {
         ads = std::move(parts.ads);
@@ -151,6 +157,18 @@ void Services::OnFrame(Runtime& rt) {
     Deliver(Schedulers(ads.get(), consent.get()), elapsed);
     if (auto* player = dynamic_cast<SimulatedVideoPlayer*>(video.get())) player->Advance(elapsed);
     http->Poll();
+    if (keepsConsent) KeepConsentStatus();
+}
+
+void Services::KeepConsentStatus() {
+    const auto now = consent->GetConsentStatus();
+    const auto before = static_cast<consent::ConsentState>(lastConsent);
+    if (now == before) return;
+    lastConsent = static_cast<int>(now);
+    if (now == consent::ConsentState::Obtained)
+        Settings::SetString(ConsentStatusKey, consent::ConsentStateName(now));
+    else if (before == consent::ConsentState::Obtained)
+        Settings::DeleteKey(ConsentStatusKey);  // forgotten (reset) or withdrawn
 }
 
 }  // namespace engine

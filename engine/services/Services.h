@@ -43,6 +43,10 @@ struct ServicesOptions {
 // code reaches it through Services::Current(); a test installs a set of its own.
 class Services final : public RuntimeServices {
 public:
+    // The stored setting that keeps the consent the user gave in an earlier run ("Obtained"),
+    // for the consent SDK the set makes itself.
+    static constexpr const char* ConsentStatusKey = "ConsentSdk.Status";
+
     // A set from given parts; every part left empty is made from options.
     struct Parts {
         std::unique_ptr<ads::AdsSdk> ads;
@@ -90,10 +94,13 @@ public:
 
 private:
     std::unique_ptr<RemoteConfig> MakeRemote();
+    void KeepConsentStatus();
 
     ServicesOptions options;
     Runtime* runtime = nullptr;
     double lastFrameTime = 0;  // the runtime's real clock at the last delivery
+    bool keepsConsent = false;  // the consent SDK is the set's own: its status is stored
+    int lastConsent = 0;        // the consent status seen at the last frame (ConsentState)
     // Declared so that what others hold on to dies after them: HTTP outlives remote
     // configuration, the device outlives the bridge and the ads SDK's network check.
     std::unique_ptr<HttpClient> http;

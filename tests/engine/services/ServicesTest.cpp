@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,8 @@
 #include "engine/services/ads/SimulatedAdsSdk.h"
 #include "engine/services/consent/SimulatedConsentSdk.h"
 #include "engine/services/device/SimulatedDeviceInfo.h"
+#include "engine/storage/Settings.h"
+#include "tests/engine/services/ServicesTestSupport.h"
 #include "tests/common/SceneFixture.h"
 #include "tests/common/TestHttpServer.h"
 
@@ -169,6 +174,84 @@ TEST_F(ServicesTest, BeforeAnyTransferTheDevicesReachabilityDecides) {
     Step(1);
     EXPECT_EQ(events, std::vector<std::string>{"no network failed " +
                                                std::to_string(engine::ads::AdsSdkConfig::Default().offlineErrorCode)});
+}
+
+}  // namespace
+
+namespace {
+
+using engine::Settings;
+namespace consent = engine::consent;
+
+// The remote switches the game and the kit read, with what the shipped default gives them.
+TEST_F(ServicesTest, TheShippedRemoteDefaultHoldsEverySwitch) {
+    const std::map<std::string, bool> shipped = {
+        {"First_Time_AppOpen", true},  {"Play_Button_Ad", true},     {"Home_Button_Ad", true},
+        {"Restart_Button_Ad", true},   {"Pause_Button_Ad", true},    {"AdAfterTimer_Freeplay_AdActive", true},
+        {"ChangeFreeplayAdTimeTo_60Sec", false}, {"Banner_Ad_Active", true}, {"BigBanner_Ad_Active", true},
+        {"AppOpen_Ad_Active", true},
+    };
+    TestServicesOptions o = Options();
+    o.remoteSource = servicestest::Asset("remote_config.json").string();
+    auto views = InstallTestServices(*runtime, o);
+    for (const auto& [key, on] : shipped) EXPECT_FALSE(views.remote->GetBool(key)) << key << " before activation";
+
+    auto fetch = views.remote->FetchAsync(std::chrono::seconds(0));
+    for (int i = 0; i < 200 && !fetch.IsDone(); ++i) Frames(1);
+    ASSERT_TRUE(fetch.IsCompleted()) << fetch.Error();
+    auto activate = views.remote->ActivateAsync();
+    for (int i = 0; i < 200 && !activate.IsDone(); ++i) Frames(1);
+    ASSERT_TRUE(activate.IsCompleted());
+    const auto values = views.remote->AllValues();
+    for (const auto& [key, on] : shipped) {
+        ASSERT_TRUE(values.count(key)) << key << " is not shipped";
+        EXPECT_EQ(values.at(key).AsString(), on ? "true" : "false") << key;
+    }
+}
+
+// Consent given in one run is known to the next: the consent SDK of the set answers Obtained
+// without a form.
+TEST_F(ServicesTest, ConsentObtainedInOneRunIsKeptForTheNext) {
+    Settings::DeleteAll();
+    const auto file = servicesFolder / "consent.json";
+    std::ofstream(file) << R"({"region": "EEA", "updateLatencySeconds": 0.1, "formLoadLatencySeconds": 0.1,
+                               "userDecisionSeconds": 0.5, "userChoice": "Accept"})";
+    engine::ServicesOptions so;
+    so.consentConfig = file;
+    so.analyticsFolder = servicesFolder.Path();
+
+    auto update = [this] {
+        bool done = false;
+        Services::Current().Consent().RequestConsentInfoUpdate({}, [&](std::optional<consent::FormError>) { done = true; });
+        for (int i = 0; i < 100 && !done; ++i) Frames(1);
+        ASSERT_TRUE(done);
+    };
+
+    runtime->SetServices(Services::Simulated(so));
+    update();
+    ASSERT_EQ(Services::Current().Consent().GetConsentStatus(), consent::ConsentState::Required);
+    bool dismissed = false;
+    Services::Current().Consent().LoadConsentForm(
+        [&](std::shared_ptr<consent::ConsentForm> form, std::optional<consent::FormError>) {
+            ASSERT_TRUE(form);
+            form->Show([&](std::optional<consent::FormError>) { dismissed = true; });
+        });
+    for (int i = 0; i < 200 && !dismissed; ++i) Frames(1);
+    ASSERT_TRUE(dismissed);
+    Frames(1);
+    ASSERT_EQ(Services::Current().Consent().GetConsentStatus(), consent::ConsentState::Obtained);
+    EXPECT_EQ(Settings::GetString(Services::ConsentStatusKey), "Obtained");
+
+    // The next run: a fresh set over the same stored settings.
+    runtime->SetServices(Services::Simulated(so));
+    update();
+    EXPECT_EQ(Services::Current().Consent().GetConsentStatus(), consent::ConsentState::Obtained);
+
+    // Forgetting the consent forgets it for later runs too.
+    Services::Current().Consent().Reset();
+    Frames(1);
+    EXPECT_FALSE(Settings::HasKey(Services::ConsentStatusKey));
+    Settings::DeleteAll();
 }
 
 }  // namespace
