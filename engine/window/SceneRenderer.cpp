@@ -56,6 +56,7 @@ in vec2 vUv;
 in vec4 vColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
+uniform int uHasMainTex;
 uniform sampler2D uDirtMask;
 uniform int uHasDirtMask;
 uniform vec4 uDirtColor;
@@ -68,7 +69,8 @@ uniform vec4 uFlatColor;
 out vec4 fragColor;
 void main() {
     if (uFlat == 1) { fragColor = uFlatColor; return; }
-    vec4 base = uColor * texture(uMainTex, vUv) * vColor;
+    vec4 base = uColor * vColor;
+    if (uHasMainTex == 1) base *= texture(uMainTex, vUv);
     if (uHasDirtMask == 1) {
         float dirt = clamp(texture(uDirtMask, vUv).g, 0.0, 1.0);
         base.rgb = mix(base.rgb, uDirtColor.rgb, dirt * uDirtColor.a);
@@ -90,7 +92,7 @@ void main() {
     vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
     vec4 near = uInverseViewProj * vec4(p, -1.0, 1.0);
     vDirection = far.xyz / far.w - near.xyz / near.w;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -155,6 +157,24 @@ void main() {
 )";
 
 bool Transparent(const Material& m) { return m.color.a < 0.999f; }
+
+// Whether a box in an object's own space can show: false when all its corners lie beyond one
+// side of the view.
+bool InView(const glm::mat4& modelViewProj, glm::vec3 lo, glm::vec3 hi) {
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        glm::vec4 c = modelViewProj * glm::vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1.0f);
+        outside[0] += c.x < -c.w;
+        outside[1] += c.x > c.w;
+        outside[2] += c.y < -c.w;
+        outside[3] += c.y > c.w;
+        outside[4] += c.z < -c.w;
+        outside[5] += c.z > c.w;
+    }
+    for (int n : outside)
+        if (n == 8) return false;
+    return true;
+}
 }  // namespace
 
 struct SceneRenderer::DrawItem {
@@ -206,15 +226,21 @@ void SceneRenderer::Draw(glm::ivec2 viewport) {
     meshes.BeginFrame();
     textures->Sweep();
     glViewport(0, 0, viewport.x, viewport.y);
-    glClearColor(lighting.skyHorizon.r, lighting.skyHorizon.g, lighting.skyHorizon.b, 1.0f);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
     Camera* camera = Camera::Main();
-    if (!camera) return;  // nothing looks at the world: the interface alone is drawn over the clear colour
+    if (!camera) {
+        // Nothing looks at the world: the interface alone is drawn, over the horizon's colour.
+        glClearColor(lighting.skyHorizon.r, lighting.skyHorizon.g, lighting.skyHorizon.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        return;
+    }
+    // The sky covers every pixel the meshes leave, so the colour needs no clearing.
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glm::mat4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
     glm::vec3 eye = camera->GetTransform().Position();
-    DrawSky(viewProj, eye);
-    DrawMeshes(viewProj, eye, viewport);
+    DrawMeshes(viewProj, eye, viewport);  // with the sky after the opaque ones
     DrawLines(viewProj, eye);
     DrawParticles(viewProj, *camera);
     glBindVertexArray(0);
@@ -222,7 +248,10 @@ void SceneRenderer::Draw(glm::ivec2 viewport) {
 }
 
 void SceneRenderer::DrawSky(const glm::mat4& viewProj, const glm::vec3&) {
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, behind everything drawn so far.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     skyProgram.Use();
@@ -232,12 +261,16 @@ void SceneRenderer::DrawSky(const glm::mat4& viewProj, const glm::vec3&) {
     skyProgram.Set("uGround", lighting.ground);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
 }
 
 void SceneRenderer::SetMaterial(const Material& m) {
     meshProgram.Set("uColor", m.color);
+    // Without a texture (or one that failed to load) the surface is its plain colour.
+    GLuint main = textures->Get(m.MainTexture());
+    meshProgram.Set("uHasMainTex", main != textures->White() ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures->Get(m.MainTexture()));
+    glBindTexture(GL_TEXTURE_2D, main);
     auto mask = m.GetTexture(DirtMask);
     meshProgram.Set("uHasDirtMask", mask ? 1 : 0);
     glActiveTexture(GL_TEXTURE1);
@@ -263,6 +296,7 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
         const Outline* outline = o.GetComponentInParent<Outline>();
         if (outline && !outline->IsHighlighted()) outline = nullptr;
         const glm::mat4& model = o.GetTransform().LocalToWorld();
+        if (!InView(viewProj * model, filter->sharedMesh->BoundsMin(), filter->sharedMesh->BoundsMax())) continue;
         glm::vec3 centre = glm::vec3(model * glm::vec4((filter->sharedMesh->BoundsMin() + filter->sharedMesh->BoundsMax()) * 0.5f, 1));
         float depth = glm::dot(centre - eye, centre - eye);
         static const Material fallback("Default-Material");
@@ -272,6 +306,9 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
             (Transparent(*mat) ? seeThrough : opaque).push_back({gpu, mat, model, depth, outline});
         }
     }
+    // Near to far for the opaque ones, so hidden pixels fail the depth test before shading; far to
+    // near for the see-through ones, so they blend over what is behind them.
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
     std::sort(seeThrough.begin(), seeThrough.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
     meshProgram.Use();
@@ -285,8 +322,7 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
     meshProgram.Set("uFlat", 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
 
     auto drawItem = [&](const DrawItem& d) {
@@ -295,8 +331,10 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
         glCullFace(GL_BACK);
         // The view flips z (the engine's world is left-handed), so outward faces come out clockwise.
         glFrontFace(GL_CW);
-        // Highlighted objects mark their pixels, so their outline draws only around them.
-        glStencilFunc(GL_ALWAYS, d.outline ? 1 : 0, 0xFF);
+        // Highlighted objects mark their pixels, so their outline draws only around them; the
+        // others leave the stencil alone (and keep the fast depth path).
+        if (d.outline) glEnable(GL_STENCIL_TEST);
+        else glDisable(GL_STENCIL_TEST);
         meshProgram.Set("uModel", d.model);
         meshProgram.Set("uNormalMatrix", glm::transpose(glm::inverse(d.model)));
         SetMaterial(*d.material);
@@ -307,6 +345,10 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (auto& d : opaque) drawItem(d);
+    // The sky after the opaque meshes: only the pixels they left open are shaded.
+    glDisable(GL_STENCIL_TEST);
+    DrawSky(viewProj, eye);
+    meshProgram.Use();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -314,6 +356,7 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
 
     // Outlines: each highlighted mesh once more, pushed out, where no highlighted pixel is; seen
     // through walls, so a hint finds its object.
+    glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glDisable(GL_DEPTH_TEST);

@@ -28,13 +28,14 @@ public:
     // Draws into `list` for a screen of `screen` pixels. Returns the number of elements drawn.
     int Paint(ImDrawList& list, glm::vec2 screen);
     int DrawnElements() const { return drawn; }
+    // A text in a box (ImGui pixels), placed by a TextAnchor value, wrapped to the box's width.
+    void TextInBox(ImDrawList& list, const std::string& text, glm::vec2 min, glm::vec2 max, float size, int anchor,
+                   glm::vec4 color, bool useBold);
 
 private:
     void PaintImage(ImDrawList& list, Image& image, const glm::vec2 (&corners)[4], glm::vec4 color);
     void PaintText(ImDrawList& list, Text& text, const glm::vec2 (&corners)[4], glm::vec4 color, float alpha);
     void PaintGuiCall(ImDrawList& list, const GuiDrawCall& call);
-    void TextInBox(ImDrawList& list, const std::string& text, glm::vec2 min, glm::vec2 max, float size, int anchor,
-                   glm::vec4 color, bool useBold);
     GpuTextureCache& textures;
     int drawn = 0;
 };

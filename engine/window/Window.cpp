@@ -178,6 +178,10 @@ void Window::OnMinimised(bool on) { minimised = on; }
 
 void Window::PumpEvents(Runtime& runtime) {
     glm::vec2 screen = runtime.Options().screenSize;
+    const bool wasCovered = outside.Covering();
+    outside.Refresh(runtime, SDL_GetTicks() / 1000.0);
+    // An ad that comes up over the game takes the finger off it.
+    if (outside.Covering() && !wasCovered) input.ReleaseAll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -198,6 +202,17 @@ void Window::PumpEvents(Runtime& runtime) {
                         screen = runtime.Options().screenSize;
                         break;
                     default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION:
+                // While a full-screen ad is up the pointer is the ad's, as on a phone.
+                if (outside.Covering()) {
+                    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
+                        outside.Press(glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
+                } else if (options.feedInput) {
+                    input.Handle(e, screen);
                 }
                 break;
             default:
@@ -226,6 +241,8 @@ bool Window::Draw(Runtime& runtime) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     ImGui::NewFrame();
     painter->Paint(*ImGui::GetBackgroundDrawList(), glm::vec2(screen));
+    outside.Refresh(runtime, SDL_GetTicks() / 1000.0);
+    outside.Paint(*ImGui::GetBackgroundDrawList(), glm::vec2(screen), *painter);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
@@ -234,7 +251,8 @@ bool Window::Draw(Runtime& runtime) {
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (dw > 0 && dh > 0) {
+    // A hidden window shows nothing: its frame stays in the off-screen target for pictures.
+    if (!options.hidden && dw > 0 && dh > 0) {
         glViewport(0, 0, dw, dh);
         glBlitFramebuffer(0, 0, screen.x, screen.y, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }

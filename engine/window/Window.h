@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/window/GlApi.h"
+#include "engine/window/OutsideWorld.h"
 #include "engine/window/SceneRenderer.h"
 #include "engine/window/UiPainter.h"
 #include "engine/window/WindowInput.h"
@@ -56,6 +57,7 @@ public:
 
     glm::ivec2 Size() const { return size; }
     SceneRenderer& Scene() { return *renderer; }
+    OutsideWorld& Outside() { return outside; }
     double LastDrawSeconds() const { return lastDrawSeconds; }  // CPU and GPU time of the latest Draw
     std::uint64_t FramesDrawn() const { return framesDrawn; }
 
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<SceneRenderer> renderer;
     std::unique_ptr<UiPainter> painter;
     WindowInput input;
+    OutsideWorld outside;
     double lastDrawSeconds = 0;
     std::uint64_t framesDrawn = 0;
 };
