@@ -38,8 +38,9 @@ TEST_F(AdConstantsTest, RatingDropsTheNormalBannerWhileAControllerLives) {
                                                             engine::ads::AdPosition::Bottom);
     controller->nativeBannerView = services.ads->CreateBannerView("unit-big-banner", engine::ads::AdSize::MediumRectangle(),
                                                                   engine::ads::AdPosition::Center);
-    auto* banner = dynamic_cast<engine::ads::SimulatedBannerView*>(controller->bannerView.get());
-    auto* bigBanner = dynamic_cast<engine::ads::SimulatedBannerView*>(controller->nativeBannerView.get());
+    // Held here too: the controller lets go of the view it destroys.
+    auto banner = std::dynamic_pointer_cast<engine::ads::SimulatedBannerView>(controller->bannerView);
+    auto bigBanner = std::dynamic_pointer_cast<engine::ads::SimulatedBannerView>(controller->nativeBannerView);
     ASSERT_TRUE(banner && bigBanner);
     AdConstants::userHasRatedApp();
     EXPECT_TRUE(banner->IsDestroyed());
