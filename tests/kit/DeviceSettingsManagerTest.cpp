@@ -64,14 +64,17 @@ std::string Document(const std::string& platform, const std::string& android, co
            R"(, "lowMemorySettings": )" + Control(LowMemorySet) + "}";
 }
 
-std::string ShippedDefaultDocument() {
+// The ad controller's fields in the kit's first scene.
+nlohmann::json ShippedController() {
     std::ifstream file(std::string(SCRUBLINE_ASSETS_DIR) + "/scenes/KitStart.json");
     nlohmann::json scene = nlohmann::json::parse(file);
     for (const auto& object : scene.at("objects"))
         for (const auto& component : object.value("components", nlohmann::json::array()))
-            if (component.value("type", "") == "AdController") return component.at("jsonDefaultValue").get<std::string>();
-    return {};
+            if (component.value("type", "") == "AdController") return component;
+    return nlohmann::json::object();
 }
+
+std::string ShippedDefaultDocument() { return ShippedController().value("jsonDefaultValue", ""); }
 
 class DeviceTieringTest : public kittest::KitFixture {
 protected:
@@ -281,6 +284,17 @@ TEST_F(DeviceTieringTest, WrittenDocumentReadsBackTheSame) {
     manager->GetJsonText(ShippedDefaultDocument());
     EXPECT_TRUE(log->Contains("Device settings are: Android_5_0"));
     EXPECT_EQ(ShowSwitches(), AllOn) << "reading the text evaluates nothing";
+}
+
+TEST_F(DeviceTieringTest, ShippedRemoteDefaultCarriesTheSameDocument) {
+    std::ifstream file(std::string(SCRUBLINE_ASSETS_DIR) + "/remote_config.json");
+    const nlohmann::json remote = nlohmann::json::parse(file);
+    // The remote configuration client reads an object value as its compact JSON text.
+    const DeviceSettingsJson::Result fromRemote = DeviceSettingsJson::Parse(remote.at("DeviceSettings_Json").dump());
+    ASSERT_EQ(fromRemote.kind, DeviceSettingsJson::Result::Kind::Document) << fromRemote.error;
+    EXPECT_EQ(fromRemote.settings, DeviceSettingsJson::Parse(ShippedDefaultDocument()).settings);
+    const std::string configuredName = ShippedController().value("remoteConfigJsonVariablsName", "");
+    EXPECT_NE(configuredName.find("DeviceSettings_Json"), std::string::npos) << "the controller's name selects the key";
 }
 
 TEST_F(DeviceTieringTest, ShippedTemplateAndDefaultDocumentTierTheShippedDeviceProfiles) {
