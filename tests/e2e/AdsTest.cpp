@@ -1,0 +1,255 @@
+// The ads kit in whole runs of the program, played headless through its input: offline, online
+// against pages and a remote configuration of our own, and on a device that the device-settings
+// JSON marks low-end. What the kit asked of the ads SDK is read from the SDK's call record in the
+// profile, what it said from the profile's log, what it reported from the analytics files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/services/analytics/JsonLinesFile.h"
+#include "engine/services/decimal/Decimal.h"
+#include "engine/storage/Settings.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/TestHttpServer.h"
+#include "tests/e2e/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<json> ReadRecords(const fs::path& file) {
+    return fs::exists(file) ? engine::JsonLinesFile::ReadAll(file) : std::vector<json>{};
+}
+
+// The kit's first scene as shipped: the controller's unit ids and the analytics back end.
+struct KitScene {
+    std::map<std::string, std::string> wordOfUnit;  // unit id -> the paid word of its ad kind
+    std::string bannerUnit, bigBannerUnit, interstitialUnit, staticUnit;
+    std::string analyticsType = "ENGINE";
+
+    static KitScene Load() {
+        KitScene scene;
+        std::ifstream in(fs::path(SCRUBLINE_ASSETS_DIR) / "scenes" / "KitStart.json");
+        const json document = json::parse(in);
+        for (const json& object : document.at("objects"))
+            for (const json& component : object.value("components", json::array())) {
+                if (component.at("type") == "CorvelindAnalysisManager")
+                    scene.analyticsType = component.value("analyticsType", "ENGINE");
+                if (component.at("type") != "AdController") continue;
+                scene.bannerUnit = component.at("ANDROID_Banner");
+                scene.bigBannerUnit = component.at("ANDROID_NativeBanner");
+                scene.interstitialUnit = component.at("ANDROID_Interstitial");
+                scene.staticUnit = component.at("ANDROID_Static");
+            }
+        scene.wordOfUnit = {{scene.bannerUnit, "BANNER"},
+                            {scene.bigBannerUnit, "NATIVE"},
+                            {scene.interstitialUnit, "INTERSTITIAL"},
+                            {scene.staticUnit, "STATIC"}};
+        return scene;
+    }
+};
+
+// One run and what it left in its profile.
+struct RunRecord {
+    e2e::Outcome outcome;
+    std::vector<std::string> log;  // the whole log, info lines included
+    std::vector<json> calls;       // the ads SDK's call record
+    std::vector<json> engineEvents, cloudEvents;
+
+    std::vector<json> Calls(const std::string& name, const std::string& unit = "") const {
+        std::vector<json> out;
+        for (const json& c : calls)
+            if (c.at("call") == name && (unit.empty() || c.at("args").at(0) == unit)) out.push_back(c);
+        return out;
+    }
+    std::size_t CountCalls(const std::string& prefix) const {
+        std::size_t n = 0;
+        for (const json& c : calls) n += c.at("call").get<std::string>().rfind(prefix, 0) == 0;
+        return n;
+    }
+    std::vector<json> Events(const std::vector<json>& from, const std::string& name) const {
+        std::vector<json> out;
+        for (const json& e : from)
+            if (e.at("event") == name) out.push_back(e);
+        return out;
+    }
+    bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    std::string Everything() const { return e2e::Joined(outcome.lines) + "--- log ---\n" + e2e::Joined(log); }
+};
+
+// The program, autoplayed headless on a fresh profile, with `assets` read first.
+RunRecord Autoplay(const test::TempFolder& temp, const fs::path& assets) {
+    const fs::path profile = temp / "profile";
+    RunRecord run;
+    run.outcome = e2e::RunScrubline({"--autoplay", "--headless", "--profile", profile.string(), "--assets", assets.string()});
+    run.log = ReadLines(profile / "scrubline.log");
+    run.calls = ReadRecords(profile / "ads_sdk_calls.jsonl");
+    run.engineEvents = ReadRecords(profile / "engine_analytics.jsonl");
+    run.cloudEvents = ReadRecords(profile / "cloud_analytics.jsonl");
+    return run;
+}
+
+// An --assets folder whose probe pages and remote configuration are the test's.
+fs::path Overlay(const test::TempFolder& temp, const std::vector<std::string>& pages, const json& remote) {
+    const fs::path dir = temp / "assets";
+    fs::create_directories(dir / "resources");
+    std::ofstream(dir / "resources" / "WebsiteSettingsData.json") << json{{"websitesToPing", pages}}.dump();
+    std::ofstream(dir / "remote_config.json") << remote.dump();
+    return dir;
+}
+
+// Every remote switch the game and the kit read, as a publisher would ship them, with the
+// device-settings JSON under the key that the controller's configured name contains.
+json RemoteValues(const json& deviceSettings) {
+    return {{"First_Time_AppOpen", false},
+            {"Play_Button_Ad", true},
+            {"Pause_Button_Ad", true},
+            {"Home_Button_Ad", true},
+            {"Restart_Button_Ad", true},
+            {"ChangeFreeplayAdTimeTo_60Sec", false},
+            {"AdAfterTimer_Freeplay_AdActive", false},
+            {"Banner_Ad_Active", true},
+            {"BigBanner_Ad_Active", true},
+            {"AppOpen_Ad_Active", false},
+            {"DeviceSettings_Json", deviceSettings.dump()}};
+}
+
+json AllFormats(bool on) {
+    json control;
+    for (const char* key : {"banner", "adaptiveBanner", "native", "staticAd", "interstitialAd", "RewardedAd",
+                            "RewardedInterstitialAd", "appOpenAd"})
+        control[key] = on;
+    return control;
+}
+
+// A device-settings document whose fallback entries judge every device by thresholds no device
+// exceeds (lowEnd) or none reaches.
+json DeviceSettings(bool lowEnd) {
+    const int memory = lowEnd ? 1 << 30 : 0;
+    json entry = {{"os", "Any"},
+                  {"deviceHardware",
+                   {{"threshold_SystemMemory", memory},
+                    {"onLowMemorySettings", {{"lowEndDevice", lowEnd}, {"limitAds", false}}},
+                    {"threshold_GraphicsMemory", 0},
+                    {"threshold_BatteryLevel", 0}}},
+                  {"threshold_BatteryLevel", 0}};
+    return {{"platform", "Android"},
+            {"androidSettings", json::array({entry})},
+            {"iosSettings", json::array({entry})},
+            {"lowEndDeviceSettings", AllFormats(false)},
+            {"limitadsettings", AllFormats(false)},
+            {"lowMemorySettings", AllFormats(false)}};
+}
+
+void ExpectPlayedToTheEnd(const RunRecord& run) {
+    EXPECT_EQ(run.outcome.exitCode, 0) << run.Everything();
+    ASSERT_FALSE(run.outcome.lines.empty());
+    EXPECT_TRUE(run.outcome.lines.back().ends_with(", back in the main menu")) << run.Everything();
+    EXPECT_EQ(e2e::LastWith(run.outcome.lines, "stuck: "), "") << run.Everything();
+}
+
+TEST(AdsEndToEnd, OfflineTheAdsStartFailedAndTheGamePlaysThroughWithNoAd) {
+    test::TempFolder temp;
+    test::TestHttpServer server;  // answers every probe by closing the connection: no internet
+    server.Route("/", {.behaviour = test::TestHttpServer::Behaviour::CloseEarly});
+    const RunRecord run = Autoplay(temp, Overlay(temp, {server.Url("/")}, RemoteValues(DeviceSettings(false))));
+    ExpectPlayedToTheEnd(run);
+    e2e::ExpectInOrder(run.log, {"------No Internet Available------", "------ ADS INITIALIZING FAILED -------"});
+    EXPECT_FALSE(run.Logged("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------"));
+    EXPECT_EQ(run.Calls("MobileAds.Initialize").size(), 0u) << run.Everything();
+    EXPECT_EQ(run.CountCalls("InterstitialAd."), 0u) << "every full-screen request is refused before the SDK";
+    EXPECT_EQ(run.CountCalls("BannerView."), 0u) << "no banner is made offline";
+}
+
+// Pages to probe: the internet works.
+struct OnlineServer {
+    OnlineServer() { server.Route("/", {.body = "<html>ok</html>"}); }
+    test::TestHttpServer server;
+};
+
+// One online run of the whole game, shared by the checks below.
+class AdsOnline : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        online = new OnlineServer;
+        temp = new test::TempFolder;
+        run = new RunRecord(Autoplay(*temp, Overlay(*temp, {online->server.Url("/")}, RemoteValues(DeviceSettings(false)))));
+        scene = new KitScene(KitScene::Load());
+    }
+    static void TearDownTestSuite() {
+        delete run;
+        delete scene;
+        delete temp;
+        delete online;
+    }
+    static json AdsConfig() {
+        return json::parse(std::ifstream(fs::path(SCRUBLINE_ASSETS_DIR) / "services" / "ads_sdk.json"));
+    }
+
+    static inline OnlineServer* online = nullptr;
+    static inline test::TempFolder* temp = nullptr;
+    static inline RunRecord* run = nullptr;
+    static inline KitScene* scene = nullptr;
+};
+
+TEST_F(AdsOnline, GamePlaysToTheEnd) { ExpectPlayedToTheEnd(*run); }
+
+TEST_F(AdsOnline, StartUpChainFetchesTheRemoteValuesAndInitialisesTheSdk) {
+    std::vector<std::string> startUp = {"------Internet Available------", "Fetch completed successfully!"};
+    for (const json& adapter : AdsConfig().at("adapters"))
+        startUp.push_back("------ Adapter: " + adapter.at("className").get<std::string>() +
+                          (adapter.value("ready", true) ? " is initialized. ------" : " not ready. ------"));
+    startUp.push_back("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------");
+    e2e::ExpectInOrder(run->log, startUp);
+    EXPECT_TRUE(std::any_of(run->log.begin(), run->log.end(), [](const std::string& l) {
+        return l.rfind("Remote data loaded and ready (last fetch time ", 0) == 0;
+    })) << "the fetched values were activated";
+}
+
+TEST_F(AdsOnline, PreloadRequestsTheInterstitialAfterTwoSecondsAndTheStaticAdAfterFour) {
+    const auto initialize = run->Calls("MobileAds.Initialize");
+    const auto interstitialLoads = run->Calls("InterstitialAd.Load", scene->interstitialUnit);
+    const auto staticLoads = run->Calls("InterstitialAd.Load", scene->staticUnit);
+    ASSERT_EQ(initialize.size(), 1u) << run->Everything();
+    ASSERT_FALSE(interstitialLoads.empty()) << run->Everything();
+    ASSERT_FALSE(staticLoads.empty()) << run->Everything();
+    // The SDK clock is the run's real clock; the ads start when the SDK reports itself ready.
+    const double ready = initialize[0].at("time").get<double>() + AdsConfig().at("initializeLatencySeconds").get<double>();
+    EXPECT_NEAR(interstitialLoads[0].at("time").get<double>() - ready, 2.0, 0.1);
+    EXPECT_NEAR(staticLoads[0].at("time").get<double>() - ready, 4.0, 0.1);
+}
+
+// When the big banner is first asked for depends on when the probe's answer arrived, but each
+// game banner is made and loaded once, and the standard banner, hidden for a level, is shown again
+// in the menu without a new load.
+TEST_F(AdsOnline, EachGameBannerLoadsOnceAndIsHiddenAndShownAgainAsScreensChange) {
+    for (const std::string& unit : {scene->bannerUnit, scene->bigBannerUnit}) {
+        SCOPED_TRACE(unit);
+        EXPECT_EQ(run->Calls("BannerView.Create", unit).size(), 1u) << run->Everything();
+        EXPECT_EQ(run->Calls("BannerView.LoadAd", unit).size(), 1u);
+        EXPECT_FALSE(run->Calls("BannerView.Hide", unit).empty());
+    }
+    double hidden = -1, shownAgain = -1;
+    for (const json& c : run->calls) {
+        if (c.at("args").empty() || c.at("args").at(0) != scene->bannerUnit) continue;
+        if (c.at("call") == "BannerView.Hide" && hidden < 0) hidden = c.at("time");
+        if (c.at("call") == "BannerView.Show" && hidden >= 0) shownAgain = c.at("time");
+    }
+    EXPECT_GE(hidden, 0);
+    EXPECT_GT(shownAgain, hidden) << "the standard banner comes back after it was hidden";
+}
+
+}  // namespace
