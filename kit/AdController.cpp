@@ -8,6 +8,7 @@
 #include "engine/services/consent/ConsentSdk.h"
 #include "engine/ui/Text.h"
 #include "kit/AdConstants.h"
+#include "kit/DeviceSettingsManager.h"
 #include "kit/KitServices.h"
 #include "kit/Network.h"
 
@@ -86,6 +87,11 @@ void AdController::Awake() {
         engine::Destroy(&GetGameObject());
     else
         instance = engine::Ref<AdController>(this);
+    // No cross-promotion manager, banner backdrop or rating manager exists in this build yet, so
+    // crossPromoManager, bannerBGScript and iapInstance stay empty.
+    if (engine::GameObject* tiering =
+            engine::Resources::Instantiate(DeviceSettingsManager::TemplateName, &GetTransform()))
+        remoteDeviceSettings = tiering->GetComponent<DeviceSettingsManager>();
     if (Active_KeepAcrossScenes) engine::DontDestroyOnLoad(GetGameObject());
 }
 
@@ -104,7 +110,6 @@ void AdController::OnDisable() {
 }
 
 void AdController::Start() {
-    iapInstance.Reset();  // no rating manager in this build
     Network::IsAvailable(
         Handoff<ConnectionResult>([](AdController& c, ConnectionResult answer) { c.OnInternetProcessComplete(answer); }));
 }
@@ -246,16 +251,51 @@ void AdController::PromptRateMenu(bool) {
     reviewDialogMethod.Raise();
 }
 
-void AdController::HandDeviceSettingsToTiering() {}
+void AdController::HandDeviceSettingsToTiering() {
+    // A document device tiering rejects is logged there and changes nothing: the switches keep
+    // their defaults and the start goes on.
+    if (DeviceSettingsManager* tiering = remoteDeviceSettings.Get()) tiering->GetJson(jsonDefaultValue);
+}
 
-void AdController::ApplyLowMemoryTiering() {}
+void AdController::ApplyLowMemoryTiering() {
+    if (DeviceSettingsManager* tiering = remoteDeviceSettings.Get()) tiering->ApplyLowMemorySettings();
+}
 
-void AdController::ReportDeviceTier() {}
+void AdController::ReportDeviceTier() {
+    CorvelindAnalysisManager* analytics = CorvelindAnalysisManager::Instance.Get();
+    if (!analytics) return;
+    analytics->DeviceSettings(DeviceSettingName(deviceSettingMode));
+    if (!deviceModel.empty() && !deviceGraphicsMemory.empty()) analytics->checkGraphicMemory(deviceModel, deviceGraphicsMemory);
+}
 
-void AdController::ReportAdShown(const std::string&) {}
+void AdController::ReportAdShown(const std::string& word) {
+    if (CorvelindAnalysisManager* analytics = CorvelindAnalysisManager::Instance.Get()) analytics->AdAnalysis(word);
+}
 
-void AdController::ReportPaid(const std::string&, std::shared_ptr<const engine::ads::AdResponseInfo>,
-                              const engine::ads::PaidValue&) {}
+// The paid reports need a live analytics manager; without one the report is dropped rather than
+// followed into an empty handle.
+void AdController::ReportPaid(const std::string& word, std::shared_ptr<const engine::ads::AdResponseInfo> info,
+                              const engine::ads::PaidValue& value) {
+    CorvelindAnalysisManager* analytics = CorvelindAnalysisManager::Instance.Get();
+    if (!analytics) {
+        Log::Warning("Paid event of " + word + " dropped: no analytics manager.");
+        return;
+    }
+    analytics->PaidAdAnalytics(word, info ? *info : engine::ads::AdResponseInfo{}, value);
+}
+
+const char* AdController::DeviceSettingName(DeviceSetting setting) {
+    switch (setting) {
+        case DeviceSetting::NONE: return "NONE";
+        case DeviceSetting::Device_8_1: return "Device_8_1";
+        case DeviceSetting::Device_8_1_LoWMemory: return "Device_8_1_LoWMemory";
+        case DeviceSetting::LowMemory: return "LowMemory";
+        case DeviceSetting::LowGraphicMemory: return "LowGraphicMemory";
+        case DeviceSetting::LowBattery: return "LowBattery";
+        case DeviceSetting::TrimMemory: return "TrimMemory";
+    }
+    return "NONE";
+}
 
 engine::Routine AdController::showingIOSRate(bool) { co_await engine::NextFrame{}; }
 

@@ -494,6 +494,7 @@ protected:
     void HandDeviceSettingsToTiering();
     void ApplyLowMemoryTiering();
     void ReportDeviceTier();
+    static const char* DeviceSettingName(DeviceSetting setting);
 
     // Analytics of every format: the ad-shown word (skipped without a live analytics manager) and
     // a paid report (dropped without one).

@@ -10,6 +10,8 @@
 #include "kit/AdController.h"
 #include "kit/AdControllerCountdown.h"
 #include "tests/kit/AdControllerFixture.h"
+#include "tests/kit/AnalyticsTestSupport.h"
+#include "kit/CorvelindAnalysisManager.h"
 
 namespace {
 
@@ -78,6 +80,22 @@ TEST_F(AdControllerFullScreenTest, AClosedStaticAdRequestsTheNextOneBeforeItsEve
     EXPECT_TRUE(log->Contains("(------ PAID EVENT STATIC AD ------"));
     EXPECT_TRUE(log->Contains("(------ CLOSED STATIC AD ------"));
     EXPECT_EQ(loadsAtClose, 3u) << "the new static request went out before staticAdClosedMethod";
+}
+
+TEST_F(AdControllerFullScreenTest, AnOpenedAdAndItsPaymentReachAnalytics) {
+    auto& c = ReadyController();
+    c.GetGameObject().AddComponent<kit::CorvelindAnalysisManager>();
+    c.sendAdPaidEvents = true;
+    c.ShowAd(AdType::STATIC);
+    c.ShowAdAfterTheCounter();
+    Run(0.2);
+    const auto texts = kittest::Texts(kittest::Events(engineAnalytics->File()));
+    auto has = [&](const std::string& part) {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("Ads_Analysis")) << testing::PrintToString(texts);
+    EXPECT_TRUE(has("STATIC")) << testing::PrintToString(texts);
+    EXPECT_TRUE(has("paid_ad_impressions:currency=USD,network=engine.ads.mediation.Network1Adapter")) << testing::PrintToString(texts);
 }
 
 TEST_F(AdControllerFullScreenTest, PaidEventsAreSilentWhileSwitchedOff) {

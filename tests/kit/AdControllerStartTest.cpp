@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "kit/AdController.h"
 #include "kit/CorvelindAnalysisManager.h"
 #include "tests/kit/AdControllerFixture.h"
+#include "tests/kit/AnalyticsTestSupport.h"
 
 namespace {
 
@@ -181,6 +183,56 @@ TEST_F(AdControllerStartTest, RegainedFocusWithoutTheAppOpenSwitchOnlyLogs) {
     EXPECT_TRUE(log->Contains("=============== GAME PAUSED ==================="));
     EXPECT_TRUE(log->Contains("=============== GAME UNPAUSED ==================="));
     EXPECT_EQ(SdkCount("AppOpenAd.Load") + SdkCount("AppOpenAd.Show"), 0u);
+}
+
+TEST_F(AdControllerStartTest, TheDeviceTierIsReportedTenRealSecondsAfterTheAdsStart) {
+    auto& c = AddController(true);
+    c.GetGameObject().AddComponent<kit::CorvelindAnalysisManager>();
+    Run(0.1);
+    ASSERT_GE(RunUntilCall("MobileAds.Initialize", 1, 1), 0);
+    while (!log->Contains("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------") && runtime->realTime < 3) Run(0.02);
+    const double started = runtime->realTime;
+    runtime->timeScale = 0;
+    auto reported = [this] {
+        for (const auto& e : kittest::Events(engineAnalytics->File()))
+            if (e.name == "Device_Settings") return true;
+        return false;
+    };
+    Run(9.8);
+    EXPECT_FALSE(reported());
+    while (!reported() && runtime->realTime < started + 11) Run(0.05);
+    EXPECT_NEAR(runtime->realTime - started, 10.0, 0.2);
+    EXPECT_EQ(kittest::Texts(kittest::Events(engineAnalytics->File())).back(), "Device_Settings:Type=NONE");
+}
+
+TEST_F(AdControllerStartTest, DeviceTieringFromTheShippedDocumentKeepsALowEndPhoneFromPreloading) {
+    const auto scene = engine::Resources::ReadFile(*engine::Resources::Find("scenes/KitStart.json"));
+    ASSERT_TRUE(scene);
+    std::string document;
+    const auto parsed = nlohmann::json::parse(*scene);
+    for (const auto& object : parsed.at("objects"))
+        for (const auto& component : object.value("components", nlohmann::json::array()))
+            if (component.value("type", "") == "AdController") document = component.value("jsonDefaultValue", "");
+    ASSERT_FALSE(document.empty());
+
+    auto phone = PhoneFacts();
+    phone.systemMemoryMB = 1800;  // under the threshold of its Android version
+    UseDevice(phone);
+    auto& c = AddController(true);
+    c.jsonDefaultValue = document;
+    Run(7);
+    EXPECT_TRUE(AdConstants::isLowEndDevice);
+    EXPECT_TRUE(log->Contains("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------"));
+    EXPECT_EQ(SdkCount("InterstitialAd.Load"), 0u);
+    EXPECT_FALSE(c.canShowAds);
+}
+
+TEST_F(AdControllerStartTest, ADeviceSettingsDocumentThatIsNotOneLeavesTheSwitchesAndAdsRun) {
+    auto& c = AddController(true);
+    c.jsonDefaultValue = "{ not json";
+    Run(3);
+    EXPECT_TRUE(AdConstants::showInterstitialAd && !AdConstants::isLowEndDevice && !AdConstants::limitAds);
+    EXPECT_EQ(LoadedUnits("InterstitialAd"), std::vector<std::string>{"unit/interstitial"});
 }
 
 // The shipped first scene holds a complete ad controller.
