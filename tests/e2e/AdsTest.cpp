@@ -252,4 +252,65 @@ TEST_F(AdsOnline, EachGameBannerLoadsOnceAndIsHiddenAndShownAgainAsScreensChange
     EXPECT_GT(shownAgain, hidden) << "the standard banner comes back after it was hidden";
 }
 
+TEST_F(AdsOnline, AnInterstitialIsShown) {
+    EXPECT_FALSE(run->Calls("InterstitialAd.Show").empty()) << run->Everything();
+    e2e::ExpectInOrder(run->log, {"(------ SHOWING INTERSTITIAL AD ------"});
+}
+
+TEST_F(AdsOnline, AnalyticsHoldTheAdStatesAndTheDeviceTier) {
+    const auto& typed = scene->analyticsType == "CLOUD" ? run->cloudEvents : run->engineEvents;
+    EXPECT_FALSE(run->Events(typed, "Ads_Analysis").empty()) << run->Everything();
+    EXPECT_EQ(run->Events(typed, "Device_Settings").size(), 1u) << run->Everything();
+}
+
+// What the kit stored and reported per ad word adds up, in exact decimals, to what the SDK paid
+// for that word, impression by impression in the SDK's order.
+TEST_F(AdsOnline, PaidRevenueAddsUpToWhatTheSdkPaid) {
+    std::map<std::string, std::vector<engine::Decimal>> paid;  // by word
+    std::size_t paidCalls = 0;
+    for (const json& c : run->calls) {
+        const std::string name = c.at("call");
+        if (!name.ends_with(".Paid")) continue;
+        ++paidCalls;
+        const std::string unit = c.at("args").at(0);
+        ASSERT_TRUE(scene->wordOfUnit.count(unit)) << c.dump();
+        paid[scene->wordOfUnit.at(unit)].push_back(engine::Decimal(std::stoll(c.at("args").at(1).get<std::string>()), 6));
+    }
+    ASSERT_GT(paidCalls, 0u) << run->Everything();
+    if (scene->analyticsType != "CLOUD") {
+        EXPECT_EQ(run->Events(run->engineEvents, "paid_ad_impressions").size(), paidCalls)
+            << "one engine event per paid impression";
+        return;
+    }
+    // The cloud back end keeps a running total per word and reports it once it reaches 0.01.
+    ASSERT_TRUE(engine::Settings::Open(*temp / "profile" / "settings.db"));
+    std::size_t reports = 0;
+    for (const auto& [word, values] : paid) {
+        engine::Decimal running;
+        for (const engine::Decimal& v : values) {
+            running += v;
+            if (running >= engine::Decimal(1, 2)) {
+                ++reports;
+                running = engine::Decimal();
+            }
+        }
+        const auto stored = engine::Decimal::Parse(engine::Settings::GetString("tROAS" + word, "0"));
+        ASSERT_TRUE(stored) << word;
+        EXPECT_TRUE(*stored == running) << "tROAS" << word << " holds " << stored->ToString() << ", the SDK paid "
+                                        << running.ToString() << " since the last report";
+    }
+    engine::Settings::Close();
+    EXPECT_EQ(run->Events(run->cloudEvents, "paid_ad_impressions_new").size(), reports);
+}
+
+TEST(AdsLowEnd, DeviceMarkedLowEndLoadsNothingAndPlaysOn) {
+    OnlineServer online;
+    test::TempFolder temp;
+    const RunRecord run = Autoplay(temp, Overlay(temp, {online.server.Url("/")}, RemoteValues(DeviceSettings(true))));
+    ExpectPlayedToTheEnd(run);
+    EXPECT_TRUE(run.Logged("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------")) << run.Everything();
+    EXPECT_EQ(run.CountCalls("InterstitialAd."), 0u) << run.Everything();
+    EXPECT_EQ(run.CountCalls("BannerView."), 0u) << "the low-end switch set turns every format off";
+}
+
 }  // namespace

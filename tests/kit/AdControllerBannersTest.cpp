@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -11,9 +12,11 @@
 #include "engine/remote/RemoteConfig.h"
 #include "engine/services/ads/SimulatedAdsSdk.h"
 #include "engine/services/ads/SimulatedBannerView.h"
+#include "engine/services/analytics/JsonLinesFile.h"
 #include "engine/storage/Settings.h"
 #include "kit/AdConstants.h"
 #include "kit/AdController.h"
+#include "kit/CorvelindAnalysisManager.h"
 #include "kit/KitServices.h"
 #include "tests/kit/KitFixture.h"
 
@@ -324,6 +327,28 @@ INSTANTIATE_TEST_SUITE_P(
         PaidCase{"BigBannerOn", Kind::NATIVE, true, {"Banner view paid 1500 USD.", "------ PAID EVENT NATIVE BANNER -------"}},
         PaidCase{"BigBannerOff", Kind::NATIVE, false, {"Banner view paid 1500 USD."}}),
     [](const testing::TestParamInfo<PaidCase>& info) { return std::string(info.param.name); });
+
+// The analytics manager on the cloud back end: the words of the loaded kinds (none for a banner
+// shown again) and each kind's paid revenue kept under its own running total.
+TEST_F(BannerTest, LoadsAreReportedByWordAndPaidRevenueIsKeptPerKind) {
+    auto object = std::make_unique<engine::GameObject>("Analytics");
+    object->AddComponent<kit::CorvelindAnalysisManager>()->analyticsType = kit::AnalyticsType::CLOUD;
+    runtime->AddRoot(std::move(object));
+    controller->ShowBannerAd(Kind::BANNER);
+    controller->ShowBannerAd(Kind::NATIVE);
+    Run(1);
+    controller->HideBannerAd(Kind::BANNER);
+    controller->ShowBannerAd(Kind::BANNER);
+    Run(0.5);
+    std::vector<std::string> words;
+    for (const auto& e : engine::JsonLinesFile::ReadAll(cloud->File()))
+        if (e.at("event") == "Ads_Analysis") words.push_back(e.at("params").at("Ads"));
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"BANNER", "NATIVE_BANNER"}));
+    EXPECT_EQ(engine::Settings::GetString("tROASBANNER"), "0.0015");
+    EXPECT_EQ(engine::Settings::GetString("tROASNATIVE"), "0.0015");
+    EXPECT_FALSE(engine::Settings::HasKey("tROASADAPTIVE"));
+}
 
 // The SDK raised an event of a view that was destroyed before the main thread got to it, and a new
 // view of the same kind is loading by then: the old view's event must not touch the new one.
