@@ -24,15 +24,19 @@ void Setup() {
     engine::Registry::Register<Idle>("Idle");
 }
 
-// One frame of a scene of 10,000 objects, each with one component that does nothing.
-void BM_EmptyFrame10k(benchmark::State& state) {
+// One frame of a scene of `objects` objects, each with one component whose Update does nothing.
+void EmptyFrame(benchmark::State& state, int objects) {
     Setup();
     engine::Runtime rt;
-    for (int i = 0; i < 10000; ++i) engine::GameObject::Create("o" + std::to_string(i))->AddComponent<Idle>();
+    for (int i = 0; i < objects; ++i) engine::GameObject::Create("o" + std::to_string(i))->AddComponent<Idle>();
     rt.Frame();
     for (auto _ : state) rt.Frame();
+    state.counters["objects"] = objects;
 }
+void BM_EmptyFrame10k(benchmark::State& state) { EmptyFrame(state, 10000); }
+void BM_EmptyFrame100k(benchmark::State& state) { EmptyFrame(state, 100000); }
 BENCHMARK(BM_EmptyFrame10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyFrame100k)->Unit(benchmark::kMillisecond);
 
 // Building a scene file of 5,000 objects with 3 components each.
 void BM_LoadScene5k(benchmark::State& state) {

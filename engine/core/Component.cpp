@@ -20,7 +20,10 @@ void Component::SetEnabled(bool on) {
 
 bool Component::IsActiveAndEnabled() const { return enabled && owner && owner->ActiveInHierarchy(); }
 
-const TypeInfo* Component::Type() const { return Registry::Find(typeid(*this)); }
+const TypeInfo* Component::Type() const {
+    if (const TypeInfo* info = detail::InfoOfKind(kind)) return info;
+    return Registry::Find(typeid(*this));
+}
 
 std::string Component::TypeName() const {
     if (const TypeInfo* t = Type()) return t->name;

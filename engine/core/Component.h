@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ComponentKind.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -39,6 +40,8 @@ public:
     // The registered type name ("RaycastHandler"), or the C++ name when unregistered.
     std::string TypeName() const;
     const TypeInfo* Type() const;
+    // The number of its concrete type (see ComponentKind.h); 0 until it is added to an object.
+    int Kind() const { return kind; }
 
     // Timed routines on this component: run at once up to their first wait, then from the frame
     // loop; stopped when the object is deactivated or destroyed.
@@ -71,12 +74,41 @@ protected:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class Registry;
     GameObject* owner = nullptr;
+    int kind = 0;
     bool enabled = true;
     bool awoken = false;
     bool started = false;
     bool enabledCalled = false;  // OnEnable ran and OnDisable has not yet
-    int updateIndex = -1;        // slot in the runtime's update list, -1 when not listed
+    int listIndex[kMomentListCount] = {-1, -1, -1};  // slots in the runtime's moment lists, -1 when not listed
 };
+
+// The component as a T, or null: the cast is worked out once per concrete type and then looked up.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+        return c->Kind() == detail::KindNumberOf<T>() ? static_cast<T*>(c) : nullptr;
+    } else {
+        int kind = c->Kind();
+        if (kind <= 0 || kind >= detail::kMaxKinds) return dynamic_cast<T*>(c);
+        auto& slot = detail::CastCache<T>::slots[kind];
+        std::int32_t v = slot.load(std::memory_order_relaxed);
+        if (v == 0) {
+            T* t = dynamic_cast<T*>(c);
+            v = t ? 2 + static_cast<std::int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) : 1;
+            slot.store(v, std::memory_order_relaxed);
+        }
+        if (v == 1) return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+        else return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + (v - 2));
+    }
+}
+template <class T>
+const T* ComponentAs(const Component* c) {
+    return ComponentAs<T>(const_cast<Component*>(c));
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@ namespace engine {
 GameObject::GameObject(std::string n) : name(std::move(n)) {
     auto t = std::unique_ptr<Transform>(new Transform());
     t->owner = this;
+    t->kind = detail::KindNumberOf<Transform>();
     transform = t.get();
     components.push_back(std::move(t));
 }
@@ -43,22 +44,37 @@ void GameObject::SetLayer(int l) {
     layer = l;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = transform; t; t = t->Parent())
-        if (!t->GetGameObject().activeSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = transform->Parent();
+    bool now = activeSelf && (!parent || parent->GetGameObject().activeInHierarchy);
+    if (now == activeInHierarchy) return;  // nothing below changes either
+    // Iterative: deep hierarchies must not blow the stack. The stack keeps its capacity.
+    thread_local std::vector<GameObject*> stack;
+    size_t base = stack.size();
+    activeInHierarchy = now;
+    for (auto& c : childObjects) stack.push_back(c.get());
+    while (stack.size() > base) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        bool v = o->activeSelf && now;
+        if (v == o->activeInHierarchy) continue;
+        o->activeInHierarchy = v;
+        for (auto& c : o->childObjects) stack.push_back(c.get());
+    }
 }
 
 void GameObject::SetActive(bool on) {
     if (activeSelf == on) return;
-    bool was = ActiveInHierarchy();
+    bool was = activeInHierarchy;
     activeSelf = on;
+    RefreshActiveInHierarchy();
     if (live && Runtime::HasCurrent()) Runtime::Current().OnActiveChanged(*this, was);
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner = this;
+    if (raw->kind == 0) raw->kind = detail::KindFor(typeid(*raw), kMomentsAll, false);
     components.push_back(std::move(component));
     if (live && Runtime::HasCurrent()) Runtime::Current().OnComponentAdded(*raw);
     return raw;

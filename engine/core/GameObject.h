@@ -33,7 +33,8 @@ public:
     Scene* GetScene() const;
 
     bool ActiveSelf() const { return activeSelf; }
-    bool ActiveInHierarchy() const;
+    // Active itself and every object above it; kept up to date as flags and parents change.
+    bool ActiveInHierarchy() const { return activeInHierarchy; }
     void SetActive(bool on);
 
     // Adds a component; on a live active object it wakes at once (Awake, OnEnable).
@@ -41,6 +42,7 @@ public:
     T* AddComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = c.get();
+        static_cast<Component*>(raw)->kind = detail::KindNumberOf<T>();
         AddComponent(std::move(c));
         return raw;
     }
@@ -49,14 +51,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->IsDestroyPending()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
         return out;
     }
     // Depth first, this object first.
@@ -101,11 +103,14 @@ private:
     friend class Transform;
     friend class Runtime;
     friend class Component;
+    // Recomputes activeInHierarchy here and below after this object's flag or parent changed.
+    void RefreshActiveInHierarchy();
 
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
     bool activeSelf = true;
+    bool activeInHierarchy = true;
     Transform* transform = nullptr;
     Scene* scene = nullptr;  // set on roots; children ask their root
     bool live = false;       // attached to the runtime (woken when active)

@@ -493,6 +493,7 @@ const TypeInfo& TypeOf() {
             TypeBuilder<T> b(info);
             T::Reflect(b);
         }
+        if constexpr (std::is_base_of_v<Component, T>) detail::AttachInfo(detail::KindNumberOf<T>(), &info);
     }
     return info;
 }
@@ -506,7 +507,11 @@ public:
         auto& info = const_cast<TypeInfo&>(TypeOf<T>());
         info.name = name;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            info.create = [] { return std::unique_ptr<Component>(new T()); };
+            info.create = [] {
+                auto c = std::unique_ptr<Component>(new T());
+                c->kind = detail::KindNumberOf<T>();
+                return c;
+            };
         detail::IndexName(info);
         return info;
     }

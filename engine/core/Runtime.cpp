@@ -127,11 +127,7 @@ void Runtime::Frame() {
     ProcessDestroyQueue();
     ProcessLoads();
     ProcessDestroyQueue();
-    if (updateListHasHoles) {
-        std::erase(updateList, nullptr);
-        for (size_t i = 0; i < updateList.size(); ++i) updateList[i]->updateIndex = static_cast<int>(i);
-        updateListHasHoles = false;
-    }
+    CloseHoles();
     for (size_t i = 0; i < systemOrder.size(); ++i) systemOrder[i]->EndOfFrame();
     inFrame = false;
 }
@@ -161,12 +157,45 @@ void Runtime::RunStartPhase() {
 }
 
 void Runtime::RunUpdatePhase() {
-    size_t count = updateList.size();
+    // Components that join during the phase wait for the next frame; those leaving leave holes.
+    auto& items = lists[0].items;
+    size_t count = items.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = updateList[i];
+        Component* c = items[i];
         if (!c || !c->started || !c->enabled || c->IsDestroyPending()) continue;
-        if (!c->GetGameObject().ActiveInHierarchy()) continue;
+        if (!c->owner->activeInHierarchy) continue;
         SafeCall(*c, "Update", [&] { c->Update(); });
+    }
+}
+
+void Runtime::List(Component& c) {
+    std::uint8_t moments = detail::MomentsOf(c.kind);
+    for (int l = 0; l < kMomentListCount; ++l)
+        if ((moments >> l) & 1 && c.listIndex[l] < 0) {
+            c.listIndex[l] = static_cast<int>(lists[l].items.size());
+            lists[l].items.push_back(&c);
+        }
+}
+
+void Runtime::Unlist(Component& c) {
+    for (int l = 0; l < kMomentListCount; ++l) {
+        int at = c.listIndex[l];
+        auto& items = lists[l].items;
+        if (at >= 0 && static_cast<size_t>(at) < items.size() && items[static_cast<size_t>(at)] == &c) {
+            items[static_cast<size_t>(at)] = nullptr;
+            lists[l].holes = true;
+        }
+        c.listIndex[l] = -1;
+    }
+}
+
+void Runtime::CloseHoles() {
+    for (int l = 0; l < kMomentListCount; ++l) {
+        MomentList& list = lists[l];
+        if (!list.holes) continue;
+        std::erase(list.items, nullptr);
+        for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->listIndex[l] = static_cast<int>(i);
+        list.holes = false;
     }
 }
 
@@ -193,19 +222,14 @@ void Runtime::Attach(GameObject& o) {
         return true;
     });
     for (GameObject* g : fresh)
-        for (auto& c : g->components)
-            if (c->updateIndex < 0) {
-                c->updateIndex = static_cast<int>(updateList.size());
-                updateList.push_back(c.get());
-            }
+        for (auto& c : g->components) List(*c);
     if (o.ActiveInHierarchy()) Wake(o);
 }
 
 void Runtime::OnComponentAdded(Component& c) {
     GameObject& o = c.GetGameObject();
     if (!o.live) return;
-    c.updateIndex = static_cast<int>(updateList.size());
-    updateList.push_back(&c);
+    List(c);
     if (!o.ActiveInHierarchy()) return;
     if (!c.awoken) {
         c.awoken = true;
@@ -366,12 +390,7 @@ void Runtime::Release(GameObject& o) {
     o.VisitDown(true, [&](const GameObject& g) {
         auto& m = const_cast<GameObject&>(g);
         for (auto& c : m.components) {
-            if (c->updateIndex >= 0 && static_cast<size_t>(c->updateIndex) < updateList.size() &&
-                updateList[static_cast<size_t>(c->updateIndex)] == c.get()) {
-                updateList[static_cast<size_t>(c->updateIndex)] = nullptr;
-                updateListHasHoles = true;
-            }
-            c->updateIndex = -1;
+            Unlist(*c);
             c->MarkDead();
         }
         m.MarkDead();
@@ -418,11 +437,7 @@ void Runtime::DestroyComponentNow(Component& c) {
         c.awoken = false;
         SafeCall(c, "OnDestroy", [&] { c.OnDestroy(); });
     }
-    if (c.updateIndex >= 0 && static_cast<size_t>(c.updateIndex) < updateList.size() &&
-        updateList[static_cast<size_t>(c.updateIndex)] == &c) {
-        updateList[static_cast<size_t>(c.updateIndex)] = nullptr;
-        updateListHasHoles = true;
-    }
+    Unlist(c);
     c.MarkDead();
     GameObject& o = c.GetGameObject();
     std::erase_if(o.components, [&](auto& p) { return p.get() == &c; });
@@ -515,16 +530,18 @@ void Runtime::ActivateLoadedScene(PendingLoad& load) {
 // ---- application moments ----
 
 void Runtime::SendFocus(bool focused) {
-    size_t count = updateList.size();
+    auto& items = lists[1].items;
+    size_t count = items.size();
     for (size_t i = 0; i < count; ++i)
-        if (Component* c = updateList[i]; c && c->IsActiveAndEnabled())
+        if (Component* c = items[i]; c && c->IsActiveAndEnabled())
             SafeCall(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
 }
 
 void Runtime::SendLowMemory() {
-    size_t count = updateList.size();
+    auto& items = lists[2].items;
+    size_t count = items.size();
     for (size_t i = 0; i < count; ++i)
-        if (Component* c = updateList[i]; c && c->IsActiveAndEnabled())
+        if (Component* c = items[i]; c && c->IsActiveAndEnabled())
             SafeCall(*c, "OnLowMemory", [&] { c->OnLowMemory(); });
 }
 

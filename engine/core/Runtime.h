@@ -206,8 +206,17 @@ private:
     std::unique_ptr<Scene> persistentScene;
     int nextSceneHandle = 1;
     std::vector<BuildEntry> build;
-    std::vector<Component*> updateList;
-    bool updateListHasHoles = false;
+    // The components that take a per-frame moment, one list per moment (Update, focus, low
+    // memory), in the order they joined the runtime. Leaving punches a hole; holes close at the
+    // end of the frame.
+    struct MomentList {
+        std::vector<Component*> items;
+        bool holes = false;
+    };
+    MomentList lists[kMomentListCount];
+    void List(Component& c);
+    void Unlist(Component& c);
+    void CloseHoles();
     std::vector<Ref<Component>> pendingStart;
     std::vector<Object*> destroyQueue;
     std::vector<DelayedDestroy> delayedDestroys;

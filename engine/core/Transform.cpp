@@ -48,9 +48,15 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& qIn) {
 }
 
 void Transform::MarkDirty() {
-    // Iterative walk: deep hierarchies must not blow the stack.
-    std::vector<Transform*> stack{this};
-    while (!stack.empty()) {
+    dirty = true;
+    ++version;
+    if (children.empty()) return;
+    // Iterative walk: deep hierarchies must not blow the stack. The stack keeps its capacity, so
+    // moving an object costs no allocation once the deepest tree has been seen.
+    thread_local std::vector<Transform*> stack;
+    size_t base = stack.size();
+    for (Transform* c : children) stack.push_back(c);
+    while (stack.size() > base) {
         Transform* t = stack.back();
         stack.pop_back();
         t->dirty = true;
@@ -221,6 +227,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         MarkDirty();
     }
 
+    me.RefreshActiveInHierarchy();
     if (Runtime::HasCurrent()) {
         Runtime& rt = Runtime::Current();
         bool parentLive = newParent ? newParent->GetGameObject().live : (me.scene != nullptr && me.live);

@@ -1,0 +1,75 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+#include <typeinfo>
+
+namespace engine {
+
+class Component;
+class Collider;
+class GameObject;
+struct TypeInfo;
+
+// The per-frame moments a component type may take; only types that declare one are listed for it.
+enum Moment : std::uint8_t {
+    kMomentUpdate = 1,
+    kMomentFocus = 2,
+    kMomentLowMemory = 4,
+    kMomentsAll = 7,
+};
+constexpr int kMomentListCount = 3;
+
+namespace detail {
+
+// Concrete component types are numbered from 1 on first use; a number indexes the tables below,
+// so that asking "is this component a T" is a load instead of a cast.
+constexpr int kMaxKinds = 1024;
+
+// The number of a concrete type. `moments` is what it declares; `exact` says whether that was
+// read from the type itself (a type first met only through a base pointer is taken to declare all).
+int KindFor(const std::type_info& type, std::uint8_t moments, bool exact);
+std::uint8_t MomentsOf(int kind);
+const TypeInfo* InfoOfKind(int kind);
+void AttachInfo(int kind, const TypeInfo* info);
+
+// Whether T declares its own version of a moment of the base, at compile time. A declaration the
+// check cannot see (private, overloaded) counts as one.
+template <class T>
+constexpr bool DeclaresUpdate() {
+    if constexpr (requires { &T::Update; }) return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    else return true;
+}
+template <class T>
+constexpr bool DeclaresFocus() {
+    if constexpr (requires { &T::OnApplicationFocus; })
+        return !std::is_same_v<decltype(&T::OnApplicationFocus), void (Component::*)(bool)>;
+    else return true;
+}
+template <class T>
+constexpr bool DeclaresLowMemory() {
+    if constexpr (requires { &T::OnLowMemory; })
+        return !std::is_same_v<decltype(&T::OnLowMemory), void (Component::*)()>;
+    else return true;
+}
+template <class T>
+constexpr std::uint8_t DeclaredMoments() {
+    return static_cast<std::uint8_t>((DeclaresUpdate<T>() ? kMomentUpdate : 0) | (DeclaresFocus<T>() ? kMomentFocus : 0) |
+                                     (DeclaresLowMemory<T>() ? kMomentLowMemory : 0));
+}
+
+template <class T>
+int KindNumberOf() {
+    static const int kind = KindFor(typeid(T), DeclaredMoments<T>(), true);
+    return kind;
+}
+
+// Per target type T: for each kind, 0 not yet asked, 1 not a T, else 2 + the byte offset of the T
+// inside the component. Filled by one dynamic_cast per kind.
+template <class T>
+struct CastCache {
+    static inline std::atomic<std::int32_t> slots[kMaxKinds];
+};
+
+}  // namespace detail
+}  // namespace engine
