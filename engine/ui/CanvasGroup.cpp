@@ -1,7 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/core/GameObject.h"
 
@@ -18,25 +17,26 @@ void Combine(GroupState& s, const CanvasGroup& g) {
 
 GroupState CanvasGroup::Apply(GroupState parent, const GameObject& object) {
     GroupState s = parent;
-    for (auto* g : object.GetComponents<CanvasGroup>())
-        if (Counts(*g) && g->ignoreParentGroups) s = GroupState{};
-    for (auto* g : object.GetComponents<CanvasGroup>())
-        if (Counts(*g)) Combine(s, *g);
+    for (auto& c : object.Components())
+        if (auto* g = ComponentAs<CanvasGroup>(c.get()); g && Counts(*g) && g->ignoreParentGroups) s = GroupState{};
+    for (auto& c : object.Components())
+        if (auto* g = ComponentAs<CanvasGroup>(c.get()); g && Counts(*g)) Combine(s, *g);
     return s;
 }
 
+namespace {
+bool StopsAtItself(const GameObject& o) {
+    for (auto& c : o.Components())
+        if (auto* g = ComponentAs<CanvasGroup>(c.get()); g && Counts(*g) && g->ignoreParentGroups) return true;
+    return false;
+}
+}  // namespace
+
 GroupState CanvasGroup::StateAt(const GameObject& object) {
-    std::vector<const GameObject*> chain;
-    for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
-        const GameObject& o = t->GetGameObject();
-        chain.push_back(&o);
-        bool stops = false;
-        for (auto* g : o.GetComponents<CanvasGroup>()) stops = stops || (Counts(*g) && g->ignoreParentGroups);
-        if (stops) break;
-    }
-    GroupState s;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) s = Apply(s, **it);
-    return s;
+    // Applied from the top down, as the event system's walk does, so both give the same numbers.
+    const Transform* parent = object.GetTransform().Parent();
+    GroupState above = parent && !StopsAtItself(object) ? StateAt(parent->GetGameObject()) : GroupState{};
+    return Apply(above, object);
 }
 
 }  // namespace engine

@@ -9,9 +9,13 @@ namespace engine {
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::StateAt(GetGameObject()).interactable; }
 
 void Selectable::UpdateVisual() {
+    if (targetGraphic) UpdateVisual(CanvasGroup::StateAt(GetGameObject()).interactable);
+}
+
+void Selectable::UpdateVisual(bool groupsAllow) {
     Graphic* g = targetGraphic.Get();
     if (!g) return;
-    if (!IsInteractable()) g->tint = colors.disabledColor;
+    if (!interactable || !groupsAllow) g->tint = colors.disabledColor;
     else if (pressed) g->tint = colors.pressedColor;
     else g->tint = colors.normalColor;
 }

@@ -44,6 +44,8 @@ public:
     bool IsPressed() const { return pressed; }
     // Tints the target graphic for the current state.
     void UpdateVisual();
+    // The same, when the caller knows whether the canvas groups above allow interaction.
+    void UpdateVisual(bool groupsAllow);
 
     int PointerEvents() const override { return Down | Up; }
     void OnPointerDown(const PointerEventData& e) override;

@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 PointerHandler* HandlerOf(Component& c, int kinds) {
     if (c.IsDestroyPending() || !c.IsActiveAndEnabled()) return nullptr;
-    auto* h = dynamic_cast<PointerHandler*>(&c);
+    auto* h = ComponentAs<PointerHandler>(&c);
     return h && (h->PointerEvents() & kinds) ? h : nullptr;
 }
 
@@ -39,64 +39,80 @@ void UiEventSystem::RemoveCanvas(Canvas& canvas) {
     std::erase_if(canvases, [&](const CanvasEntry& e) { return e.canvas.Get() == &canvas || !e.canvas; });
 }
 
-void UiEventSystem::Pass(std::vector<UiElement>* out, bool visuals) {
+void UiEventSystem::Pass(PassWork& work) {
     std::erase_if(canvases, [](const CanvasEntry& e) { return !e.canvas; });
-    std::vector<Canvas*> roots;
+    roots.clear();
     for (auto& e : canvases) {
         Canvas* c = e.canvas.Get();
         if (c->IsActiveAndEnabled() && !c->IsDestroyPending() && c->IsRootCanvas()) roots.push_back(c);
     }
-    // Entries are kept in enabling order, so a stable sort leaves later canvases on top at equal orders.
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Entries are kept in enabling order, so a stable sort leaves later canvases on top at equal
+    // orders. Insertion sort: stable, in place, and there are a handful of canvases.
+    for (size_t i = 1; i < roots.size(); ++i)
+        for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
     glm::vec2 screen = Input::ScreenSize();
-    for (Canvas* root : roots) {
+    for (size_t i = 0; i < roots.size(); ++i) {
+        Canvas* root = roots[i];
         GameObject& o = root->GetGameObject();
         Transform* parent = o.GetTransform().Parent();
         GroupState above = parent ? CanvasGroup::StateAt(parent->GetGameObject()) : GroupState{};
-        Walk(o, *root, nullptr, above, out, visuals, screen);
+        Walk(o, *root, nullptr, above, work, screen);
     }
 }
 
-void UiEventSystem::Walk(GameObject& o, Canvas& root, RectTransform* parentRect, GroupState state,
-                         std::vector<UiElement>* out, bool visuals, glm::vec2 screen) {
+void UiEventSystem::Walk(GameObject& o, Canvas& root, RectTransform* parentRect, GroupState state, PassWork& work,
+                         glm::vec2 screen) {
     if (!o.ActiveSelf() || o.IsDestroyPending()) return;
     bool isRoot = &o == &root.GetGameObject();
-    if (!isRoot)
-        if (auto* inner = o.GetComponent<Canvas>(); inner && !inner->IsEnabled()) return;  // a switched-off canvas hides its branch
-    RectTransform* rt = o.GetComponent<RectTransform>();
+    // One look at the object's components finds its canvas, rectangle and groups.
+    Canvas* inner = nullptr;
+    RectTransform* rt = nullptr;
+    bool hasGroups = false;
+    for (auto& c : o.Components()) {
+        if (c->IsDestroyPending()) continue;
+        Component* p = c.get();
+        if (!inner) inner = ComponentAs<Canvas>(p);
+        if (!rt) rt = ComponentAs<RectTransform>(p);
+        hasGroups = hasGroups || ComponentAs<CanvasGroup>(p);
+    }
+    if (!isRoot && inner && !inner->IsEnabled()) return;  // a switched-off canvas hides its branch
     if (rt) {
         if (isRoot) rt->LayoutAsScreen(screen);
         else rt->LayoutIn(parentRect ? parentRect->rect : Rect{});
     }
-    state = CanvasGroup::Apply(state, o);
+    if (hasGroups) state = CanvasGroup::Apply(state, o);
     for (auto& c : o.Components()) {
         if (c->IsDestroyPending() || !c->IsEnabled()) continue;
-        if (visuals)
-            if (auto* s = dynamic_cast<Selectable*>(c.get())) s->UpdateVisual();
-        if (out)
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) out->push_back({g, &root, state});
+        if (work.visuals)
+            if (auto* s = ComponentAs<Selectable>(c.get())) s->UpdateVisual(state.interactable);
+        if (work.elements || work.hitTest)
+            if (auto* g = ComponentAs<Graphic>(c.get())) {
+                if (work.elements) work.elements->push_back({g, &root, state});
+                // Later graphics draw over earlier ones, so the last one under the point is on top.
+                glm::vec2 local;
+                if (work.hitTest && g->raycastTarget && state.blocksRaycasts && rt && rt->ScreenToLocal(work.point, local) &&
+                    rt->rect.Contains(local))
+                    work.top = g;
+            }
     }
-    for (Transform* child : o.GetTransform().Children()) Walk(child->GetGameObject(), root, rt, state, out, visuals, screen);
+    for (Transform* child : o.GetTransform().Children()) Walk(child->GetGameObject(), root, rt, state, work, screen);
 }
 
 std::vector<UiElement> UiEventSystem::Elements() {
     std::vector<UiElement> out;
-    Pass(&out, false);
+    PassWork work;
+    work.elements = &out;
+    Pass(work);
     return out;
 }
 
-Graphic* UiEventSystem::TopAt(const std::vector<UiElement>& elements, glm::vec2 point) {
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        Graphic* g = it->graphic;
-        if (!g->raycastTarget || !it->group.blocksRaycasts) continue;
-        auto* rt = g->GetGameObject().GetComponent<RectTransform>();
-        glm::vec2 local;
-        if (rt && rt->ScreenToLocal(point, local) && rt->rect.Contains(local)) return g;
-    }
-    return nullptr;
+Graphic* UiEventSystem::Raycast(glm::vec2 screenPoint) {
+    PassWork work;
+    work.hitTest = true;
+    work.point = screenPoint;
+    Pass(work);
+    return work.top;
 }
-
-Graphic* UiEventSystem::Raycast(glm::vec2 screenPoint) { return TopAt(Elements(), screenPoint); }
 
 GameObject* UiEventSystem::HandlerObject(GameObject* from, int kinds) {
     if (!from) return nullptr;
@@ -124,8 +140,8 @@ void UiEventSystem::Send(GameObject& target, int kind, const PointerEventData& e
         if (HandlerOf(*c, kind)) handlers.emplace_back(c.get());
     for (auto& ref : handlers) {
         Component* c = ref.Get();
-        if (!c || !HandlerOf(*c, kind)) continue;
-        auto* h = dynamic_cast<PointerHandler*>(c);
+        PointerHandler* h = c ? HandlerOf(*c, kind) : nullptr;
+        if (!h) continue;
         try {
             switch (kind) {
                 case PointerHandler::Down: h->OnPointerDown(e); break;
@@ -185,12 +201,15 @@ UiEventSystem::Pointer UiEventSystem::ReadPointer() const {
 
 void UiEventSystem::BeforeUpdate() {
     std::uint64_t frame = Runtime::Current().frameCount;
-    std::vector<UiElement> elements;
-    Pass(&elements, false);
     Pointer p = ReadPointer();
-    Graphic* hit = p.present ? TopAt(elements, p.position) : nullptr;
-    overUI = hit != nullptr;
-    processedFrame = frame;
+    // Only a press and a release ask what is under the pointer; other frames leave the interface
+    // alone until the end of the frame (and IsPointerOverUI looks when it is asked).
+    Graphic* hit = nullptr;
+    if (p.present && ((!pressing && p.down) || (pressing && p.up))) {
+        hit = Raycast(p.position);
+        overUI = hit != nullptr;
+        processedFrame = frame;
+    }
 
     PointerEventData e{p.position, pressPosition, p.position - lastPosition};
     if (!pressing && p.down) {
@@ -226,7 +245,11 @@ void UiEventSystem::BeforeUpdate() {
     if (InputField* f = focused.Get()) f->ProcessTyping();
 }
 
-void UiEventSystem::EndOfFrame() { Pass(nullptr, true); }
+void UiEventSystem::EndOfFrame() {
+    PassWork work;
+    work.visuals = true;
+    Pass(work);
+}
 
 void UiEventSystem::SetFocus(InputField* field) {
     InputField* old = focused.Get();
@@ -241,7 +264,9 @@ bool UiEventSystem::IsPointerOverUI() {
     if (!system) return false;
     if (system->processedFrame == runtime.frameCount) return system->overUI;
     Pointer p = system->ReadPointer();
-    return p.present && system->Raycast(p.position) != nullptr;
+    system->overUI = p.present && system->Raycast(p.position) != nullptr;
+    system->processedFrame = runtime.frameCount;
+    return system->overUI;
 }
 
 bool UiEventSystem::IsPointerOverUI(glm::vec2 screenPoint) {

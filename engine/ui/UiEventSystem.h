@@ -75,15 +75,23 @@ private:
         std::uint64_t sequence;
     };
 
-    void Pass(std::vector<UiElement>* out, bool visuals);
-    void Walk(GameObject& o, Canvas& root, RectTransform* parentRect, GroupState state, std::vector<UiElement>* out,
-              bool visuals, glm::vec2 screen);
+    // What one walk of the interface does besides laying it out.
+    struct PassWork {
+        std::vector<UiElement>* elements = nullptr;  // lists every graphic, back to front
+        bool visuals = false;                        // tints the selectables for their state
+        bool hitTest = false;                        // finds the topmost graphic under `point`
+        glm::vec2 point{0.0f};
+        Graphic* top = nullptr;
+    };
+    void Pass(PassWork& work);
+    void Walk(GameObject& o, Canvas& root, RectTransform* parentRect, GroupState state, PassWork& work,
+              glm::vec2 screen);
     Pointer ReadPointer() const;
-    static Graphic* TopAt(const std::vector<UiElement>& elements, glm::vec2 point);
     static GameObject* PressTargetFor(Graphic* hit);
     static void Send(GameObject& target, int kind, const PointerEventData& e);
 
     std::vector<CanvasEntry> canvases;
+    std::vector<Canvas*> roots;  // reused by every pass
     std::uint64_t nextSequence = 1;
 
     bool pressing = false;
