@@ -202,7 +202,7 @@ DeviceSettingsJson::Result DeviceSettingsJson::Parse(std::string_view text) {
     Json document;
     try {
         document = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a syntax error, or a number too large for a double
         return Result{Result::Kind::Invalid, {}, std::string("not valid JSON: ") + e.what()};
     }
     try {

@@ -247,6 +247,7 @@ TEST_F(DeviceTieringTest, UnusableDocumentIsLoggedWithItsReasonAndChangesNothing
     const Case cases[] = {
         {R"({"platform": "Android", "androidSettings": [)", "not valid JSON"},
         {R"([{"platform": "Android"}])", "the document is a list, not an object"},
+        {R"({"platform": "Android", "androidSettings": [{"os": "Any", "threshold_BatteryLevel": 20e400}]})", "not valid JSON"},
         {R"({"androidSettings": [)" + good + "]}", "platform: missing"},
         {Document("Windows", good), "platform: \"Windows\" names no value of DeviceType"},
         {Document("Android", good + R"(, {"os": "Android_13"})"), "androidSettings[1].os: \"Android_13\" names no value"},
