@@ -92,8 +92,8 @@ void AdController::ShowBannerAd(BannerAdTypes type) {
 
 void AdController::RequestBannerAd() { RequestBanner(BannerAdTypes::BANNER); }
 void AdController::RequestAdaptiveBannerAd() { RequestBanner(BannerAdTypes::ADAPTIVE); }
-// The width and position parameters are kept for callers of the old signature; the big banner
-// always has the medium-rectangle size and its configured position.
+// The parameters are not used: the big banner always has the medium-rectangle size and its
+// configured position.
 void AdController::RequestNativeBannerAd(int, BannerAnchor) { RequestBanner(BannerAdTypes::NATIVE); }
 
 void AdController::RequestBanner(BannerAdTypes type) {
