@@ -10,6 +10,7 @@
 #include "game/ParticleCollision.h"
 #include "game/RadialMenu.h"
 #include "game/SoundData.h"
+#include "game/SolarPanel.h"
 #include "game/SoundManager.h"
 #include "game/Sponge.h"
 #include "game/Trash.h"
@@ -84,6 +85,7 @@ void RegisterTypes() {
     engine::Registry::Register<DeadBody>("DeadBody");
     engine::Registry::Register<DeadBodyDrop>("DeadBodyDrop");
     engine::Registry::Register<CleanableObject>("CleanableObject");
+    engine::Registry::Register<SolarPanel>("SolarPanel");
     engine::Registry::Register<ParticleCollision>("ParticleCollision");
     engine::Registry::Register<RadialMenu>("RadialMenu");
     engine::Registry::Register<WaterSprayBtn>("WaterSprayBtn");

@@ -201,7 +201,7 @@ void AutoplayDriver::Plan() {
         Fail("the gaze has no camera");
         return;
     }
-    if (PlanCar()) return;
+    if (PlanPanel() || PlanCar()) return;
     planKey.clear();
     if (PlanBody() || PlanObject() || PlanTrash() || PlanCleaning()) return;
     if (Intro() && lastObjective == FinalObjective) {

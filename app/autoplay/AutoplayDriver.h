@@ -121,6 +121,8 @@ private:
     bool PlanObject();
     bool PlanTrash();
     bool PlanCleaning();
+    // The solar panel by the start, scrubbed with the pointer before the drive.
+    bool PlanPanel();
 
     // Action builders.
     void Push(Action a);
@@ -191,6 +193,7 @@ private:
     std::optional<int> lookFinger;
     std::optional<int> sprayFinger;
     glm::vec2 moveStick{0.0f};
+    std::optional<glm::vec2> pointer;  // where the mouse pointer rests; none: left alone
 
     bool finished = false;
     int exitCode = 0;

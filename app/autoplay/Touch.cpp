@@ -109,6 +109,7 @@ void AutoplayDriver::Feed() {
     engine::InputState state;
     for (const auto& f : fingers) state.touches.push_back({f.id, f.position, f.phase});
     state.moveStick = moveStick;
+    if (pointer) state.mousePosition = *pointer;
     engine::Input::Feed(state);
     std::erase_if(fingers, [](const Finger& f) {
         return f.phase == engine::TouchPhase::Ended || f.phase == engine::TouchPhase::Canceled;

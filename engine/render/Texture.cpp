@@ -36,8 +36,55 @@ glm::vec4 Texture::GetPixel(int x, int y) const {
     return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
+void Texture::MarkWritten(int x, int y) {
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(y, 0, height - 1);
+    if (writtenX1 <= writtenX0 || writtenY1 <= writtenY0) {
+        writtenX0 = x, writtenY0 = y, writtenX1 = x + 1, writtenY1 = y + 1;
+        return;
+    }
+    writtenX0 = std::min(writtenX0, x);
+    writtenY0 = std::min(writtenY0, y);
+    writtenX1 = std::max(writtenX1, x + 1);
+    writtenY1 = std::max(writtenY1, y + 1);
+}
+
+std::vector<std::uint8_t>& Texture::MutableRgba(const PixelRect& written) {
+    const int x0 = std::max(written.x, 0), y0 = std::max(written.y, 0);
+    const int x1 = std::min(written.x + written.width, width), y1 = std::min(written.y + written.height, height);
+    if (x0 < x1 && y0 < y1) {
+        MarkWritten(x0, y0);
+        MarkWritten(x1 - 1, y1 - 1);
+    }
+    return pixels;
+}
+
+void Texture::Apply() {
+    ++appliedVersion;
+    applied.emplace_back(appliedVersion, PixelRect{writtenX0, writtenY0, writtenX1 - writtenX0, writtenY1 - writtenY0});
+    if (applied.size() > KeptApplies) applied.erase(applied.begin());
+    writtenX0 = writtenY0 = writtenX1 = writtenY1 = 0;
+}
+
+PixelRect Texture::ChangedSince(std::uint64_t version) const {
+    const PixelRect whole{0, 0, width, height};
+    if (version >= appliedVersion) return {};
+    if (applied.empty() || applied.front().first > version + 1) return whole;
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (const auto& [v, r] : applied) {
+        if (v <= version || r.Empty()) continue;
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width);
+        y1 = std::max(y1, r.y + r.height);
+    }
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void Texture::SetPixel(int x, int y, const glm::vec4& color) {
     if (pixels.empty()) return;
+    MarkWritten(x, y);
     std::uint8_t* p = &pixels[Offset(x, y)];
     p[0] = ToByte(color.r);
     p[1] = ToByte(color.g);
@@ -71,6 +118,10 @@ bool Texture::SetPixels(const std::vector<glm::vec4>& colors) {
     }
     for (size_t i = 0; i < colors.size(); ++i)
         for (int c = 0; c < 4; ++c) pixels[i * 4 + static_cast<size_t>(c)] = ToByte(colors[i][c]);
+    if (!colors.empty()) {
+        MarkWritten(0, 0);
+        MarkWritten(width - 1, height - 1);
+    }
     return true;
 }
 

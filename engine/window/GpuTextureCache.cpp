@@ -63,7 +63,7 @@ void GpuTextureCache::Upload(const Texture& texture, Entry& e) {
     const auto& px = texture.Rgba();
     glBindTexture(GL_TEXTURE_2D, e.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (e.width != texture.Width() || e.height != texture.Height() || e.uploaded.size() != px.size()) {
+    if (e.width != texture.Width() || e.height != texture.Height()) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      px.data());
@@ -71,8 +71,9 @@ void GpuTextureCache::Upload(const Texture& texture, Entry& e) {
         e.height = texture.Height();
         uploadedBytes += px.size();
     } else {
-        PixelRect r = ChangedRect(e.uploaded, px, e.width, e.height);
-        if (r.width > 0) {
+        // The texture records the rectangle its applies changed, so nothing is compared here.
+        engine::PixelRect r = texture.ChangedSince(e.version);
+        if (!r.Empty()) {
             glPixelStorei(GL_UNPACK_ROW_LENGTH, e.width);
             const std::uint8_t* start = px.data() + (static_cast<size_t>(r.y) * static_cast<size_t>(e.width) + static_cast<size_t>(r.x)) * 4;
             glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, start);
@@ -80,7 +81,6 @@ void GpuTextureCache::Upload(const Texture& texture, Entry& e) {
             uploadedBytes += static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 4;
         }
     }
-    e.uploaded = px;
     e.version = texture.AppliedVersion();
 }
 

@@ -10,8 +10,8 @@
 
 namespace engine {
 
-// The GPU copies of textures, uploaded on first use and again after each Apply(), then only the
-// rectangle whose pixels changed. Needs a current GL context.
+// The GPU copies of textures, uploaded whole on first use (or at a new size), then after each
+// Apply() only the rectangle the texture records as changed. Needs a current GL context.
 class GpuTextureCache {
 public:
     GpuTextureCache();
@@ -41,7 +41,6 @@ private:
         GLuint name = 0;
         int width = 0, height = 0;
         std::uint64_t version = ~std::uint64_t(0);
-        std::vector<std::uint8_t> uploaded;
     };
     void Upload(const Texture& texture, Entry& e);
     std::unordered_map<const Texture*, Entry> entries;

@@ -45,7 +45,7 @@ TEST_F(ScreenshotRun, TheAutoplaysPictureShowsTheSceneWithTheHudAtItsRectangles)
     test::TempFolder temp;
     const std::string shot = (temp / "shot.png").string();
     e2e::Outcome o = e2e::RunScrubline(
-        {"--autoplay", "--screenshot", shot, "--seconds", "58", "--profile", (temp / "profile").string()});
+        {"--autoplay", "--screenshot", shot, "--seconds", "62", "--profile", (temp / "profile").string()});
     EXPECT_EQ(o.exitCode, 4) << "the autoplay was cut short by the time limit\n" << Joined(o.log);
     auto picture = engine::Texture::LoadFile(shot);
     ASSERT_TRUE(picture) << Joined(o.log);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -92,6 +94,31 @@ TEST_F(UploadTest, AnAppliedTextureSendsOnlyItsChangedRectangle) {
     EXPECT_EQ(cache.uploadedBytes - before, 4u * 3u * 4u);
     cache.Get(texture);
     EXPECT_EQ(cache.uploadedBytes - before, 4u * 3u * 4u) << "nothing more until the next Apply";
+}
+
+// Uploads of the recorded rectangles only, with several applies between two of them as between
+// frames, leave the GPU's copy equal to the whole texture.
+TEST_F(UploadTest, RectangleUploadsLeaveTheGpuCopyEqualToTheWholeTexture) {
+    auto texture = std::make_shared<Texture>(37, 23, glm::vec4(0, 1, 0, 1));  // not a power of two
+    texture->Apply();
+    GpuTextureCache& cache = window->Scene().Textures();
+    cache.Get(texture);
+    const size_t start = cache.uploadedBytes;
+    std::mt19937 rng(3);
+    for (int round = 0; round < 60; ++round) {
+        const int x = static_cast<int>(rng() % 40) - 2, y = static_cast<int>(rng() % 26) - 2;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 5; ++i) texture->SetPixel(x + i, y + j, {0, float(rng() % 256) / 255.0f, 0, 1});
+        texture->Apply();
+        if (round % 4 == 3) cache.Get(texture);
+    }
+    const GLuint name = cache.Get(texture);
+    std::vector<std::uint8_t> gpu(texture->Rgba().size());
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, gpu.data());
+    EXPECT_EQ(gpu, texture->Rgba());
+    EXPECT_LT(cache.uploadedBytes - start, 15u * 37u * 23u * 4u) << "never the whole texture each time";
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 #include <stb_image_write.h>
 
 #include <fstream>
@@ -70,6 +73,60 @@ protected:
     std::vector<std::filesystem::path> roots;
     LogCapture log;
 };
+
+// A copy kept up to date from the recorded rectangles alone, as the GPU's is, ends equal to the
+// texture, whether its owner takes every Apply or only every few; and the rectangles stay small.
+TEST(Texture, TheRectanglesOfTheAppliesKeepACopyEqualToTheWholeTexture) {
+    for (int every : {1, 3, 100}) {
+        SCOPED_TRACE("copied after every " + std::to_string(every) + " applies");
+        Texture t(37, 20, {0, 1, 0, 1});  // not a power of two
+        std::vector<std::uint8_t> copy = t.Rgba();
+        std::uint64_t copied = t.AppliedVersion();
+        std::mt19937 rng(5);
+        std::uniform_int_distribution<int> px(-3, 40);
+        size_t largest = 0;
+        for (int round = 1; round <= 150; ++round) {
+            const int x = px(rng), y = px(rng);
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 4; ++i) t.SetPixel(x + i, y + j, {0, float(round % 7) / 7.0f, 0, 1});
+            t.Apply();
+            if (round % every != 0 && round != 150) continue;
+            const PixelRect r = t.ChangedSince(copied);
+            largest = std::max(largest, size_t(r.width) * size_t(r.height));
+            for (int row = r.y; row < r.y + r.height; ++row) {
+                const size_t from = (size_t(row) * 37 + size_t(r.x)) * 4;
+                std::copy_n(t.Rgba().begin() + long(from), size_t(r.width) * 4, copy.begin() + long(from));
+            }
+            copied = t.AppliedVersion();
+        }
+        EXPECT_EQ(copy, t.Rgba());
+        if (every == 1) {
+            EXPECT_LE(largest, 4u * 3u) << "one stamp's rectangle each";
+        } else if (every == 100) {
+            EXPECT_EQ(largest, 37u * 20u) << "older than the applies kept: the whole texture";
+        }
+    }
+}
+
+TEST(Texture, ChangedSinceCoversOnlyWhatWasWrittenAndApplied) {
+    Texture t(8, 6);
+    EXPECT_TRUE(t.ChangedSince(t.AppliedVersion()).Empty());
+    t.SetPixel(2, 1, {0, 0, 0, 1});
+    t.SetPixel(5, 3, {0, 0, 0, 1});
+    EXPECT_TRUE(t.ChangedSince(t.AppliedVersion()).Empty()) << "nothing applied yet";
+    const std::uint64_t before = t.AppliedVersion();
+    t.Apply();
+    EXPECT_EQ(t.ChangedSince(before), (PixelRect{2, 1, 4, 3}));
+    t.SetPixel(20, -4, {0, 0, 0, 1});  // clamped to (7, 0), as written
+    t.Apply();
+    EXPECT_EQ(t.ChangedSince(before), (PixelRect{2, 0, 6, 4}));
+    EXPECT_EQ(t.ChangedSince(before + 1), (PixelRect{7, 0, 1, 1}));
+    t.Apply();
+    EXPECT_TRUE(t.ChangedSince(before + 2).Empty()) << "an Apply with nothing written";
+    EXPECT_TRUE(t.SetPixels(std::vector<glm::vec4>(48, glm::vec4(1))));
+    t.Apply();
+    EXPECT_EQ(t.ChangedSince(before + 3), (PixelRect{0, 0, 8, 6}));
+}
 
 TEST_F(TextureFiles, PngIsReadWithRowZeroAtTheBottom) {
     // 2 x 2, top row first as PNG stores it: red, green / blue, half-transparent white.
