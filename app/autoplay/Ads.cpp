@@ -1,13 +1,106 @@
 #include "app/autoplay/AutoplayDriver.h"
 
-// What the ads kit puts over the game: full-screen ads to wait out or close, the consent form and
-// the splash. Each is planned here before the game's own screens, because while one is up the
-// screens below it take no touches.
+// What the ads kit puts over the game: the pre-ad counter, the ads-loading overlay and the
+// full-screen ads themselves. While one is up the game below takes no touches, so the driver
+// holds its current step (its time bound paused) and looks at the ad as a person would: an ad
+// that closes by itself is waited out, one still up after a while is closed with its close
+// control. The menu is given the few seconds a person spends on it while the first ad loads,
+// and the level's pause menu is opened and closed once.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/services/Services.h"
+#include "engine/services/ads/SimulatedAdsSdk.h"
+#include "engine/ui/Button.h"
+#include "game/MainMenuUIHandler.h"
+#include "game/UIHandler.h"
+#include "kit/AdConstants.h"
+#include "kit/AdController.h"
+#include "app/autoplay/AutoplayHelpers.h"
 
 namespace app {
 
+using namespace autoplay;
+
+namespace {
+
+constexpr double kLookAtAdSeconds = 5;       // an ad still up after this long is closed
+constexpr double kMenuWaitForAdSeconds = 8;  // longest look at the menu while the first ad loads
+
+engine::ads::SimulatedAdsSdk* SimulatedAds() {
+    return dynamic_cast<engine::ads::SimulatedAdsSdk*>(&engine::Services::Current().Ads());
+}
+
+}  // namespace
+
+bool AutoplayDriver::HoldForAds() {
+    const double dt = now - lastAdCheck;
+    lastAdCheck = now;
+    kit::AdController* ads = kit::AdController::instance.Get();
+    std::string up;
+    if (auto* sdk = SimulatedAds()) {
+        if (auto shown = sdk->AdOnScreen()) {
+            up = "a full-screen ad";
+            if (adSeenSince < 0) {
+                adSeenSince = now;
+                Say("ad on screen (" + std::string(engine::ads::AdFormatKey(shown->format)) + "), wait it out");
+            } else if (now - adSeenSince > kLookAtAdSeconds) {
+                Say("close the ad");
+                sdk->CloseAdOnScreen();
+            }
+        } else {
+            adSeenSince = -1;
+        }
+    }
+    if (up.empty() && ads && Active(ads->AdsCounterPanel)) up = "the pre-ad counter";
+    if (up.empty() && runtime.Find("AdsLoadingUI")) up = "the ads-loading overlay";
+    if (up.empty()) {
+        if (!adHoldReason.empty()) Say(adHoldReason + " is gone, go on");
+        adHoldReason.clear();
+        return false;
+    }
+    if (up != adHoldReason && up != "a full-screen ad") Say("wait for " + up);
+    adHoldReason = up;
+    if (!queue.empty() && queue.front().started >= 0) queue.front().started += dt;
+    return true;
+}
+
 bool AutoplayDriver::PlanAds() {
-    // The kit shows nothing over the game yet: the game's screens are always the ones to play.
+    kit::AdController* ads = kit::AdController::instance.Get();
+    if (!ads) return false;
+    // The first interstitial is still on its way: a person spends a moment on the menu.
+    auto mayComeOnline = [] { return kit::AdConstants::isInternetBeingChecked || kit::AdConstants::GetInternetStatus(); };
+    if (!menuLooked && engine::FindObjectOfType<game::MainMenuUIHandler>() && !OverlayUp() && mayComeOnline() &&
+        !ads->interstitialAd) {
+        menuLooked = true;
+        WaitFor("look at the menu while the first ad loads",
+                [this, mayComeOnline] {
+                    kit::AdController* c = kit::AdController::instance.Get();
+                    return !c || c->interstitialAd || !mayComeOnline() || now - sceneSince > kMenuWaitForAdSeconds;
+                },
+                kMenuWaitForAdSeconds + 1);
+        queue.back().quiet = false;
+        return true;
+    }
+    // Once in the level, open the pause menu and close it again.
+    game::UIHandler* hud = view.hud.Get();
+    if (!pausedOnce && hud && view.player && !OverlayUp() && hud->pausePanel && !lastObjective.empty()) {
+        engine::Button* pause = nullptr;
+        for (engine::Button* b : hud->GetGameObject().GetComponentsInChildren<engine::Button>(false))
+            if (!pause && BindsOp(b->onClick, "OpenPause")) pause = b;
+        engine::Button* resume = nullptr;
+        for (engine::Button* b : hud->pausePanel->GetComponentsInChildren<engine::Button>(true))
+            if (!resume && BindsOp(b->onClick, "ClosePause")) resume = b;
+        if (!pause || !resume || !Active(pause) || Active(hud->pausePanel)) return false;
+        pausedOnce = true;
+        planKey = "pause";
+        engine::Ref<engine::Button> pauseRef(pause), resumeRef(resume);
+        Press("press Pause", [pauseRef] { return pauseRef ? &pauseRef->GetGameObject() : nullptr; });
+        WaitFor("wait for the pause menu", [hud = view.hud] { return hud && Active(hud->pausePanel); }, 3);
+        Press("press Resume", [resumeRef] { return resumeRef ? &resumeRef->GetGameObject() : nullptr; });
+        WaitFor("wait for the game", [hud = view.hud] { return hud && !Active(hud->pausePanel); }, 3);
+        return true;
+    }
     return false;
 }
 

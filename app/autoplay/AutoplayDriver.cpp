@@ -87,6 +87,10 @@ void AutoplayDriver::BeforeFrame() {
         Feed();
         return;
     }
+    if (HoldForAds()) {
+        Feed();
+        return;
+    }
     if (now > options.maxSeconds) {
         Fail("the level was not finished within " + Seconds(options.maxSeconds) + " of play" +
              (queue.empty() ? "" : " (last step: " + queue.front().what + ")"));

@@ -105,8 +105,10 @@ private:
     void Finish(const std::string& line);  // the run's end, exit code 0
     void Say(const std::string& line);
 
-    // Plans for what the ads kit puts over the game (full-screen ads, the consent form, the
-    // splash); appends actions when one is up.
+    // While the kit shows something over the game (the pre-ad counter, the ads-loading overlay,
+    // a full-screen ad) the current step is held and the ad looked at; true while one is up.
+    bool HoldForAds();
+    // Plans round the ads: a look at the menu while the first ad loads, the pause menu once.
     bool PlanAds();
     // Plans for the screens around the level; each appends actions when it applies.
     bool PlanLoading();
@@ -186,6 +188,11 @@ private:
     std::string lastRows;
     double sceneSince = 0;   // virtual seconds when the active scene was first seen
     bool jobDone = false;    // the level-complete panel of a job was seen in this run
+    bool menuLooked = false;     // the menu was given its look while the first ad loads
+    bool pausedOnce = false;     // the pause menu was opened and closed in the level
+    double adSeenSince = -1;     // virtual seconds when the full-screen ad now up was first seen
+    double lastAdCheck = 0;
+    std::string adHoldReason;    // what the driver waits for now, empty when nothing is up
 
     // Fingers on the screen; ids grow so that no two presses share one.
     std::vector<Finger> fingers;
