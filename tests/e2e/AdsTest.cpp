@@ -232,29 +232,34 @@ TEST_F(AdsOnline, PreloadRequestsTheInterstitialAfterTwoSecondsAndTheStaticAdAft
     EXPECT_NEAR(staticLoads[0].at("time").get<double>() - ready, 4.0, 0.1);
 }
 
-// When the big banner is first asked for depends on when the probe's answer arrived, but each
-// game banner is made and loaded once, and the standard banner, hidden for a level, is shown again
-// in the menu without a new load.
+// When each game banner is first asked for depends on when the probe's answer arrived, but each
+// is made and loaded once, and comes back after it was hidden (menu, play, pause, loading) without
+// a new load.
 TEST_F(AdsOnline, EachGameBannerLoadsOnceAndIsHiddenAndShownAgainAsScreensChange) {
+    e2e::ExpectInOrder(run->outcome.lines, {"press Play", "press Pause", "press Resume", "press Home"});
     for (const std::string& unit : {scene->bannerUnit, scene->bigBannerUnit}) {
         SCOPED_TRACE(unit);
         EXPECT_EQ(run->Calls("BannerView.Create", unit).size(), 1u) << run->Everything();
         EXPECT_EQ(run->Calls("BannerView.LoadAd", unit).size(), 1u);
-        EXPECT_FALSE(run->Calls("BannerView.Hide", unit).empty());
+        double hidden = -1, shownAgain = -1;
+        for (const json& c : run->Calls("BannerView.Hide", unit))
+            if (hidden < 0) hidden = c.at("time");
+        for (const json& c : run->Calls("BannerView.Show", unit))
+            if (hidden >= 0 && c.at("time") >= hidden) shownAgain = c.at("time");
+        EXPECT_GE(hidden, 0) << "hidden as a screen changed";
+        EXPECT_GE(shownAgain, hidden) << "shown again after it was hidden";
     }
-    double hidden = -1, shownAgain = -1;
-    for (const json& c : run->calls) {
-        if (c.at("args").empty() || c.at("args").at(0) != scene->bannerUnit) continue;
-        if (c.at("call") == "BannerView.Hide" && hidden < 0) hidden = c.at("time");
-        if (c.at("call") == "BannerView.Show" && hidden >= 0) shownAgain = c.at("time");
-    }
-    EXPECT_GE(hidden, 0);
-    EXPECT_GT(shownAgain, hidden) << "the standard banner comes back after it was hidden";
 }
 
-TEST_F(AdsOnline, AnInterstitialIsShown) {
-    EXPECT_FALSE(run->Calls("InterstitialAd.Show").empty()) << run->Everything();
-    e2e::ExpectInOrder(run->log, {"(------ SHOWING INTERSTITIAL AD ------"});
+// Play: the pre-ad counter, then the interstitial, which the player waits out; once it closed
+// the next one is requested.
+TEST_F(AdsOnline, PlayShowsThePreAdCounterAndThenTheInterstitial) {
+    e2e::ExpectInOrder(run->outcome.lines,
+                       {"press Play", "wait for the pre-ad counter", "ad on screen (interstitial), wait it out",
+                        "scene: Crime Scene"});
+    EXPECT_FALSE(run->Calls("InterstitialAd.Show", scene->interstitialUnit).empty()) << run->Everything();
+    e2e::ExpectInOrder(run->log, {"(------ SHOWING INTERSTITIAL AD ------", "Interstitial ad recorded an impression.",
+                                  "(------ CLOSED INTERSTITIAL AD ------", "------ REQUESTING INTERSITIAL AD -------"});
 }
 
 TEST_F(AdsOnline, AnalyticsHoldTheAdStatesAndTheDeviceTier) {
