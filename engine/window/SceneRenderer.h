@@ -15,8 +15,8 @@ class Material;
 // The light and sky every scene is drawn under.
 struct SceneLighting {
     glm::vec3 sunDirection = glm::normalize(glm::vec3(-0.35f, -1.0f, -0.45f));  // where the light travels
-    glm::vec3 sunColor{0.66f, 0.64f, 0.58f};
-    glm::vec3 ambient{0.34f, 0.36f, 0.40f};
+    glm::vec3 sunColor{0.60f, 0.58f, 0.53f};
+    glm::vec3 ambient{0.30f, 0.32f, 0.36f};
     glm::vec3 skyZenith{0.22f, 0.42f, 0.75f};
     glm::vec3 skyHorizon{0.72f, 0.80f, 0.88f};
     glm::vec3 ground{0.30f, 0.29f, 0.27f};

@@ -16,6 +16,20 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/ImmediateGui.h"
 
+// The display libraries keep a few allocations for the life of the process (connection caches,
+// the GL driver's compiler state); the leak checker of sanitizer builds is told they are theirs.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libX11.so\n"
+           "leak:libxcb.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libGLdispatch.so\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libSDL2\n";
+}
+
 namespace engine {
 namespace {
 constexpr const char* RegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -138,7 +152,9 @@ Window::~Window() {
     renderer.reset();  // its GL objects go while the context is still there
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up for the rest of the process: shutting it down unloads the display
+    // and GL driver libraries, whose few lasting allocations would then have no name to be
+    // told apart from ours by the leak checker.
 }
 
 void Window::ResizeTarget(glm::ivec2 to) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -44,8 +45,13 @@ protected:
 TEST_F(ScreenshotRun, TheAutoplaysPictureShowsTheSceneWithTheHudAtItsRectangles) {
     test::TempFolder temp;
     const std::string shot = (temp / "shot.png").string();
-    e2e::Outcome o = e2e::RunScrubline(
-        {"--autoplay", "--screenshot", shot, "--seconds", "62", "--profile", (temp / "profile").string()});
+    // No ad fills, so no full-screen ad covers the HUD when the picture is taken.
+    std::filesystem::create_directories(temp / "assets" / "services");
+    std::ofstream(temp / "assets" / "services" / "ads_sdk.json")
+        << R"({"formats": {"banner": {"fillRate": 0}, "interstitial": {"fillRate": 0}, "rewarded": {"fillRate": 0},
+                           "rewardedInterstitial": {"fillRate": 0}, "appOpen": {"fillRate": 0}}})";
+    e2e::Outcome o = e2e::RunScrubline({"--autoplay", "--screenshot", shot, "--seconds", "62", "--profile",
+                                        (temp / "profile").string(), "--assets", (temp / "assets").string()});
     EXPECT_EQ(o.exitCode, 4) << "the autoplay was cut short by the time limit\n" << Joined(o.log);
     auto picture = engine::Texture::LoadFile(shot);
     ASSERT_TRUE(picture) << Joined(o.log);

@@ -2,9 +2,11 @@
 
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/Texture.h"
 #include "engine/world/Camera.h"
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
+#include "tests/common/TempFolder.h"
 #include "tests/window/WindowFixture.h"
 
 using namespace engine;
@@ -13,8 +15,8 @@ namespace {
 
 class WashTest : public window_test::WindowFixture {};
 
-// The water spray on a dirty surface: its washed part gets brighter on screen as it happens, and
-// each frame sends the GPU only the colours that changed.
+// The water spray on a dirty surface: between two screenshots its washed part got brighter, and
+// the frame sent the GPU only the colours that changed.
 TEST_F(WashTest, TheWashedPartOfADirtySurfaceGetsBrighterOnScreen) {
     kit::RegisterTypes();
     game::RegisterTypes();
@@ -26,17 +28,31 @@ TEST_F(WashTest, TheWashedPartOfADirtySurfaceGetsBrighterOnScreen) {
        "set": {"": {"MeshFilter": {"sharedMesh": "Primitive/Plane:40x40"}}}},
       {"template": "WaterSpray", "name": "Jet", "position": [0, 2, 0], "rotation": [90, 0, 0]}
     ]})");
+    test::TempFolder temp;
+    // Mean brightness of the middle of a screenshot file.
+    auto middleOf = [&](const std::string& file) {
+        std::string error;
+        EXPECT_TRUE(window->SaveScreenshot(file, error)) << error;
+        auto shot = Texture::LoadFile(file);
+        if (!shot) return -1.0;
+        double sum = 0;
+        for (int y = Height / 2 - 20; y < Height / 2 + 20; ++y)
+            for (int x = Width / 2 - 20; x < Width / 2 + 20; ++x) {
+                glm::vec4 p = shot->GetPixel(x, y);
+                sum += (p.r + p.g + p.b) / 3 * 255;
+            }
+        return sum / 1600;
+    };
     Frames(2);
     DrawFrame();
-    const int x = Width / 2 - 20, y = Height / 2 - 20, w = 40, h = 40;
-    double before = MeanBrightness(x, y, w, h);
+    double before = middleOf((temp / "before.png").string());
 
     runtime->FindObjectOfType<ParticleSystem>()->Play();
     Step(1.5);
     runtime->FindObjectOfType<ParticleSystem>()->Stop(ParticleSystemStopBehavior::StopEmittingAndClear);
     Frames(1);
     DrawFrame();
-    double after = MeanBrightness(x, y, w, h);
+    double after = middleOf((temp / "after.png").string());
     EXPECT_GT(after, before + 20) << "before " << before << ", after " << after;
 
     const Mesh* mesh = Obj("Floor")->GetComponent<MeshFilter>()->sharedMesh.get();
