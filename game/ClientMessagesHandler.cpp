@@ -6,6 +6,7 @@
 #include "engine/core/Resources.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/StoredList.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "game/CrimeMailBtn.h"
 
 namespace game {
@@ -51,9 +52,7 @@ CrimeMailBtn* ClientMessagesHandler::AddButton(std::size_t index) {
         return nullptr;
     }
     const ClientMessage& message = clientMessages[index];
-    std::int32_t first = 0;
-    while (clientMessages[static_cast<std::size_t>(first)].clientName != message.clientName) ++first;
-    button->id = first;
+    button->id = firstIndexOf.at(message.clientName);
     button->clientMessage = message;
     button->SetButtonName();
     return button;
@@ -65,9 +64,17 @@ void ClientMessagesHandler::SetUI() {
                              "': contentTransform is not set; no mail buttons are made");
         return;
     }
-    for (bool completed : {false, true})
-        for (std::size_t i = 0; i < clientMessages.size(); ++i)
-            if (clientMessages[i].isCompleted == completed) AddButton(i);
+    // A button opens the level of the first message with its client's name.
+    firstIndexOf.clear();
+    for (std::size_t i = 0; i < clientMessages.size(); ++i)
+        firstIndexOf.emplace(clientMessages[i].clientName, static_cast<std::int32_t>(i));
+    {
+        // The list is arranged once, after the last button, not once per button.
+        engine::VerticalLayoutGroup::Batch batch(contentTransform->GetGameObject());
+        for (bool completed : {false, true})
+            for (std::size_t i = 0; i < clientMessages.size(); ++i)
+                if (clientMessages[i].isCompleted == completed) AddButton(i);
+    }
     if (contentTransform->ChildCount() == 0) return;
     if (auto* first = contentTransform->GetChild(0)->GetGameObject().GetComponent<CrimeMailBtn>()) first->ShowMessage();
 }

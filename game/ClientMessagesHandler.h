@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -66,6 +67,7 @@ private:
     void LoadStoredList();
     // One mail button for the message at `index`; null (logged) when the template gives none.
     CrimeMailBtn* AddButton(std::size_t index);
+    std::unordered_map<std::string, std::int32_t> firstIndexOf;  // client name -> first message index, while SetUI runs
     void ShowMarker(const std::vector<engine::Ref<engine::GameObject>>& markers, int value, const char* what);
 };
 

@@ -2,7 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -65,6 +69,70 @@ std::string TypeWord(const Json& v) {
     }
 }
 
+namespace {
+// The shortest text that reads back as the same number.
+std::string NumberText(const Json& v) { return v.dump(); }
+}  // namespace
+
+bool WholeInRange(const Json& v, std::int64_t lo, std::uint64_t hi, std::int64_t& out, std::string& error) {
+    const std::string range = " (" + std::to_string(lo) + ".." + std::to_string(hi) + ")";
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > hi) {
+            error = NumberText(v) + " is out of range" + range;
+            return false;
+        }
+        out = static_cast<std::int64_t>(u);
+        return true;
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i < lo || (i >= 0 && static_cast<std::uint64_t>(i) > hi)) {
+            error = NumberText(v) + " is out of range" + range;
+            return false;
+        }
+        out = i;
+        return true;
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d)) {
+            error = "expected a whole number, found " + NumberText(v);
+            return false;
+        }
+        // Compared as doubles before any conversion: 2^63 and above do not fit any integer type here.
+        // hi + 1 rounds to the next power of two for 64-bit ranges, which is then out as it should be.
+        if (d < static_cast<double>(lo) || d >= static_cast<double>(hi) + 1.0) {
+            error = NumberText(v) + " is out of range" + range;
+            return false;
+        }
+        out = d >= std::ldexp(1.0, 63) ? static_cast<std::int64_t>(static_cast<std::uint64_t>(d)) : static_cast<std::int64_t>(d);
+        return true;
+    }
+    error = "expected a whole number, found " + TypeWord(v);
+    return false;
+}
+
+bool FiniteNumber(const Json& v, bool single, double& out, std::string& error) {
+    if (!v.is_number()) {
+        error = "expected a number, found " + TypeWord(v);
+        return false;
+    }
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || (single && std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))) {
+        error = "expected a finite number, found " + NumberText(v) + (single && std::isfinite(d) ? " (too large for a float)" : "");
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+std::string AcceptedNames(const std::vector<std::pair<std::string, int>>& values) {
+    std::string names = "one of";
+    for (size_t i = 0; i < values.size(); ++i) names += (i ? ", " : " ") + values[i].first;
+    return values.empty() ? "no names are registered" : names;
+}
+
 bool ReadVec(const Json& v, float* out, int n, int minN, LoadContext& ctx, const std::string& path) {
     if (!v.is_array() || static_cast<int>(v.size()) < minN || static_cast<int>(v.size()) > n) {
         ctx.Error(path, "expected a list of " + (minN == n ? std::to_string(n) : std::to_string(minN) + " or " +
@@ -72,11 +140,13 @@ bool ReadVec(const Json& v, float* out, int n, int minN, LoadContext& ctx, const
         return false;
     }
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) {
-            ctx.Error(path + "[" + std::to_string(i) + "]", "expected a number, found " + TypeWord(v[i]));
+        double d = 0;
+        std::string error;
+        if (!FiniteNumber(v[i], true, d, error)) {
+            ctx.Error(path + "[" + std::to_string(i) + "]", error);
             return false;
         }
-        out[i] = v[i].get<float>();
+        out[i] = static_cast<float>(d);
     }
     return true;
 }
@@ -102,14 +172,28 @@ bool ArgFromJson(const Json& j, ArgKind kind, OperationArg& out, LoadContext& ct
             if (!j.is_boolean()) break;
             out = j.get<bool>();
             return true;
-        case ArgKind::Int:
+        case ArgKind::Int: {
             if (!j.is_number_integer()) break;
-            out = j.get<int>();
+            std::int64_t whole = 0;
+            std::string error;
+            if (!WholeInRange(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), whole, error)) {
+                ctx.Error(path, "argument: " + error);
+                return false;
+            }
+            out = static_cast<int>(whole);
             return true;
-        case ArgKind::Float:
+        }
+        case ArgKind::Float: {
             if (!j.is_number()) break;
-            out = j.get<float>();
+            double d = 0;
+            std::string error;
+            if (!FiniteNumber(j, true, d, error)) {
+                ctx.Error(path, "argument: " + error);
+                return false;
+            }
+            out = static_cast<float>(d);
             return true;
+        }
         case ArgKind::String:
             if (!j.is_string()) break;
             out = j.get<std::string>();
@@ -242,6 +326,67 @@ void LoadContext::RunFixups() {
     }
     fixups.clear();
     scope = saved;
+}
+
+namespace {
+// "line L, column C" of the byte at offset (0-based) in text; columns count bytes from 1.
+std::string LineColumn(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// Where the first array or object deeper than maxDepth opens, or npos. Brackets inside strings
+// do not count.
+size_t TooDeepAt(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+}  // namespace
+
+bool ParseJson(std::string_view text, Json& out, std::string& error, int maxDepth) {
+    // The depth is checked first so that no deep document is ever built (or torn down).
+    if (size_t at = TooDeepAt(text, maxDepth); at != std::string_view::npos) {
+        error = LineColumn(text, at) + ": nested deeper than " + std::to_string(maxDepth) + " levels";
+        return false;
+    }
+    try {
+        out = Json::parse(text.begin(), text.end());
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        // nlohmann's text is "[json.exception.parse_error.101] parse error at line 1, column 2: <reason>".
+        std::string reason = e.what();
+        if (size_t colon = reason.find(": ", reason.find("parse error")); colon != std::string::npos)
+            reason = reason.substr(colon + 2);
+        error = LineColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + reason;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double: "[json.exception.out_of_range.406] number overflow ...".
+        std::string reason = e.what();
+        if (size_t end = reason.find("] "); reason.starts_with("[json.exception") && end != std::string::npos)
+            reason = reason.substr(end + 2);
+        error = reason;
+    }
+    return false;
 }
 
 const TypeInfo* Registry::Find(std::string_view name) {

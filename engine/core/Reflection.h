@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -8,6 +10,8 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -63,8 +67,11 @@ public:
     explicit LoadContext(std::string fileName) : file(std::move(fileName)) {}
     std::string file;
     std::vector<std::string> errors;
+    // A line already there is not added again: every instance of a broken template meets the
+    // same fault, which is told once.
     void Error(const std::string& path, const std::string& message) {
-        errors.push_back(file + ": " + (path.empty() ? std::string("(top)") : path) + ": " + message);
+        std::string line = file + ": " + (path.empty() ? std::string("(top)") : path) + ": " + message;
+        if (reported.insert(line).second) errors.push_back(std::move(line));
     }
     bool Ok() const { return errors.empty(); }
     std::string FirstError() const { return errors.empty() ? std::string() : errors.front(); }
@@ -83,6 +90,7 @@ private:
         std::function<void(LoadContext&)> run;
     };
     std::vector<Fixup> fixups;
+    std::unordered_set<std::string> reported;
 };
 
 // Names of an enum's values for scene files (a number is accepted as well).
@@ -136,19 +144,27 @@ struct Codec<bool> {
     static Json Write(const bool& v) { return v; }
 };
 
+namespace detail {
+// A JSON number as a whole number in lo..hi: integers are compared before they are narrowed, and a
+// number with a fraction part, an infinite one or one outside the range is an error.
+bool WholeInRange(const Json& v, std::int64_t lo, std::uint64_t hi, std::int64_t& out, std::string& error);
+// A JSON number that stays finite as a float (single) or a double; the error names the value.
+bool FiniteNumber(const Json& v, bool single, double& out, std::string& error);
+}  // namespace detail
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(const Json& v, T& out, LoadContext& ctx, const std::string& path) {
-        if (v.is_number_integer()) {
-            out = v.get<T>();
-            return true;
+        std::int64_t whole = 0;
+        std::string error;
+        if (!detail::WholeInRange(v, static_cast<std::int64_t>(std::numeric_limits<T>::min()),
+                                  static_cast<std::uint64_t>(std::numeric_limits<T>::max()), whole, error)) {
+            ctx.Error(path, error);
+            return false;
         }
-        if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
-            out = static_cast<T>(v.get<double>());
-            return true;
-        }
-        ctx.Error(path, "expected a whole number, found " + detail::TypeWord(v));
-        return false;
+        // Unsigned 64-bit values above the signed range come back in the same bits.
+        out = static_cast<T>(whole);
+        return true;
     }
     static Json Write(const T& v) { return v; }
 };
@@ -156,11 +172,13 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(const Json& v, T& out, LoadContext& ctx, const std::string& path) {
-        if (!v.is_number()) {
-            ctx.Error(path, "expected a number, found " + detail::TypeWord(v));
+        double d = 0;
+        std::string error;
+        if (!detail::FiniteNumber(v, sizeof(T) == sizeof(float), d, error)) {
+            ctx.Error(path, error);
             return false;
         }
-        out = v.get<T>();
+        out = static_cast<T>(d);
         return true;
     }
     static Json Write(const T& v) { return v; }
@@ -179,11 +197,23 @@ struct Codec<std::string> {
     static Json Write(const std::string& v) { return v; }
 };
 
+namespace detail {
+// "one of A, B, C" for an enum's registered names.
+std::string AcceptedNames(const std::vector<std::pair<std::string, int>>& values);
+}  // namespace detail
+
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Read(const Json& v, E& out, LoadContext& ctx, const std::string& path) {
-        if (v.is_number_integer()) {
-            out = static_cast<E>(v.get<int>());
+        if (v.is_number()) {
+            std::int64_t whole = 0;
+            std::string error;
+            if (!detail::WholeInRange(v, std::numeric_limits<int>::min(),
+                                      static_cast<std::uint64_t>(std::numeric_limits<int>::max()), whole, error)) {
+                ctx.Error(path, error);
+                return false;
+            }
+            out = static_cast<E>(whole);
             return true;
         }
         if (v.is_string()) {
@@ -192,7 +222,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
                     out = static_cast<E>(value);
                     return true;
                 }
-            ctx.Error(path, "unknown value '" + v.get<std::string>() + "'");
+            ctx.Error(path, "unknown value '" + v.get<std::string>() + "' (" + detail::AcceptedNames(EnumNames<E>::values) + ")");
             return false;
         }
         ctx.Error(path, "expected an enum name or number, found " + detail::TypeWord(v));
@@ -519,16 +549,23 @@ public:
     static const TypeInfo* Find(std::type_index type);
 };
 
+// Parses JSON text; on a syntax error, or nesting deeper than maxDepth arrays and objects, false
+// with the reason and where it is ("line 3, column 14: ...") in error.
+bool ParseJson(std::string_view text, Json& out, std::string& error, int maxDepth = 256);
+
 // Plain records to and from JSON text: missing members keep their defaults, unknown members are
-// ignored, malformed text or a member of the wrong type is an error.
+// ignored, malformed text, nesting deeper than kMaxDepth or a member of the wrong type is an error.
 struct JsonRecord {
+    static constexpr int kMaxDepth = 64;
+
     template <class T>
     static bool FromJson(const std::string& text, T& out, std::string* error = nullptr) {
-        Json doc = Json::parse(text, nullptr, false);
+        Json doc;
         LoadContext ctx("json");
         ctx.resolvesReferences = false;
-        if (doc.is_discarded()) {
-            if (error) *error = "malformed JSON";
+        std::string why;
+        if (!ParseJson(text, doc, why, kMaxDepth)) {
+            if (error) *error = "malformed JSON: " + why;
             return false;
         }
         T tmp = out;

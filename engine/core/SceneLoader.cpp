@@ -1,5 +1,10 @@
 #include "engine/core/SceneLoader.h"
 
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -10,6 +15,53 @@ namespace engine {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+
+// Template files parsed once and kept while the file stays as it was: a list made from a template
+// copies it once per entry. A file written in the last seconds may change again within the file
+// system's time stamp granularity, so its text is compared as well (as git does with racy files).
+std::shared_ptr<const Json> TemplateDocument(const std::filesystem::path& file, std::string& error) {
+    namespace fs = std::filesystem;
+    struct Entry {
+        fs::file_time_type written;
+        std::uintmax_t size = 0;
+        std::string text;
+        std::shared_ptr<const Json> document;
+        std::string error;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<std::string, Entry> cache;
+    std::error_code code;
+    const auto written = fs::last_write_time(file, code);
+    const auto size = code ? 0 : fs::file_size(file, code);
+    const bool settled = !code && fs::file_time_type::clock::now() - written > std::chrono::seconds(2);
+    std::unique_lock lock(mutex);
+    auto it = cache.find(file.string());
+    const bool same = !code && it != cache.end() && it->second.written == written && it->second.size == size;
+    if (same && settled) {
+        error = it->second.error;
+        return it->second.document;
+    }
+    lock.unlock();
+    auto text = Resources::ReadFile(file);
+    if (!text) {
+        error = "cannot be read";
+        return nullptr;
+    }
+    lock.lock();
+    it = cache.find(file.string());
+    if (it != cache.end() && it->second.text == *text) {
+        error = it->second.error;
+        return it->second.document;
+    }
+    Entry entry{written, size, *text, nullptr, {}};
+    Json doc;
+    if (std::string why; !ParseJson(*text, doc, why)) entry.error = "is not valid JSON: " + why;
+    else entry.document = std::make_shared<const Json>(std::move(doc));
+    error = entry.error;
+    std::shared_ptr<const Json> result = entry.document;
+    cache[file.string()] = std::move(entry);
+    return result;
+}
 
 class Builder {
 public:
@@ -202,12 +254,13 @@ std::unique_ptr<GameObject> Builder::Instance(const Json& j, const std::string& 
         ctx.Error(path + ".template", "no template named '" + name + "'");
         return nullptr;
     }
-    auto text = Resources::ReadFile(*file);
-    Json tj = text ? Json::parse(*text, nullptr, false) : Json(Json::value_t::discarded);
-    if (tj.is_discarded()) {
-        ctx.Error(path + ".template", "template '" + name + "' (" + file->string() + ") is not valid JSON");
+    std::string why;
+    std::shared_ptr<const Json> document = TemplateDocument(*file, why);
+    if (!document) {
+        ctx.Error(path + ".template", "template '" + name + "' (" + file->string() + ") " + why);
         return nullptr;
     }
+    const Json& tj = *document;
     std::string instanceId =
         j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : "#" + name + std::to_string(++autoId);
     std::string outer = ctx.scope;
@@ -293,9 +346,9 @@ std::unique_ptr<Scene> SceneFromJson(const Json& doc, LoadContext& ctx) {
 template <class T, class Build>
 std::unique_ptr<T> Refusing(const std::string& text, const std::string& fileName, std::string& error, Build build) {
     LoadContext ctx(fileName);
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = fileName + ": not valid JSON";
+    Json doc;
+    if (std::string why; !ParseJson(text, doc, why)) {
+        error = fileName + ": not valid JSON: " + why;
         Log::Error("Refused " + error);
         return nullptr;
     }
@@ -352,8 +405,13 @@ bool SceneLoader::LoadBuildList(Runtime& runtime, const std::string& relativePat
         return false;
     }
     auto text = Resources::ReadFile(*path);
-    Json doc = text ? Json::parse(*text, nullptr, false) : Json(Json::value_t::discarded);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+    Json doc;
+    std::string why = "cannot be read";
+    if (!text || !ParseJson(*text, doc, why)) {
+        Log::Error("Refused build list " + path->string() + ": not valid JSON: " + why);
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         Log::Error("Refused build list " + path->string() + ": expected {\"scenes\": [{\"name\", \"path\"}]}");
         return false;
     }

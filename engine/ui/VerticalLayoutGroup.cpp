@@ -6,6 +6,11 @@
 namespace engine {
 
 void VerticalLayoutGroup::Arrange(const Rect& rect) {
+    if (held > 0) {
+        pending = true;
+        return;
+    }
+    ++arrangements;
     float y = padding.top;
     float width = rect.width - padding.left - padding.right;
     for (Transform* child : GetTransform().Children()) {
@@ -18,6 +23,21 @@ void VerticalLayoutGroup::Arrange(const Rect& rect) {
         rt->anchoredPosition = {padding.left + size.x * rt->pivot.x, -(y + size.y * (1.0f - rt->pivot.y))};
         y += size.y + spacing;
     }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+VerticalLayoutGroup::Batch::Batch(GameObject& groupObject) : group(groupObject.GetComponent<VerticalLayoutGroup>()) {
+    if (group) ++group->held;
+}
+
+VerticalLayoutGroup::Batch::~Batch() {
+    VerticalLayoutGroup* g = group.Get();
+    if (!g || --g->held > 0 || !g->pending) return;
+    g->pending = false;
+    if (auto* rt = g->GetGameObject().GetComponent<RectTransform>()) rt->UpdateLayout();
 }
 
 }  // namespace engine

@@ -35,8 +35,31 @@ public:
             .Field("childControlWidth", &VerticalLayoutGroup::childControlWidth);
     }
 
-    // Places the children inside `rect`, the group's own rectangle in its local coordinates.
+    // Places the children inside `rect`, the group's own rectangle in its local coordinates;
+    // nothing while a Batch holds the group.
     void Arrange(const Rect& rect);
+    // How many times the children were placed.
+    int Arrangements() const { return arrangements; }
+
+    // Holds the group's arrangement back while its children change many at a time (a list made
+    // from a template, one entry per record: each new entry lays out its parents, and the group
+    // would place every entry again for each one), and arranges once at the end. Placement
+    // queries on the children read the old places until then.
+    class Batch {
+    public:
+        explicit Batch(GameObject& groupObject);  // no group on the object: nothing is held
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Ref<VerticalLayoutGroup> group;
+    };
+
+private:
+    int held = 0;  // open batches
+    bool pending = false;  // asked to arrange while held
+    int arrangements = 0;
 };
 
 }  // namespace engine

@@ -96,7 +96,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"missing reference", R"({"objects":[{"components":[{"type":"Holder","other":"ghost"}]}]})",
                 "no object with id 'ghost'"},
         BadCase{"bad child", R"({"objects":[{"children":[{"layer":40}]}]})", "objects[0].children[0].layer"},
-        BadCase{"not json", R"({"objects":[)", "not valid JSON"}));
+        BadCase{"not json", R"({"objects":[)", "not valid JSON"},
+        BadCase{"syntax error", "{\"objects\": [\n  {\"name\": \"a\",, \"layer\": 1}]}",
+                "Broken.json: not valid JSON: line 2, column 16: syntax error while parsing object key"},
+        BadCase{"layer beyond 32 bits", R"({"objects":[{"layer":4294967304}]})",
+                "objects[0].layer: 4294967304 is out of range (-2147483648..2147483647)"},
+        BadCase{"negative beyond 32 bits", R"({"objects":[{"components":[{"type":"Holder","count":-2147483649}]}]})",
+                "objects[0].components[0].count: -2147483649 is out of range"},
+        BadCase{"double too large for an integer", R"({"objects":[{"components":[{"type":"Holder","count":1e20}]}]})",
+                "objects[0].components[0].count: 1e+20 is out of range"},
+        BadCase{"fraction for an integer", R"({"objects":[{"components":[{"type":"Holder","count":2.5}]}]})",
+                "objects[0].components[0].count: expected a whole number, found 2.5"},
+        BadCase{"float overflows", R"({"objects":[{"components":[{"type":"Holder","speed":1e300}]}]})",
+                "objects[0].components[0].speed: expected a finite number, found 1e+300 (too large for a float)"},
+        BadCase{"scale overflows", R"({"objects":[{"scale":[1, 1e39, 1]}]})",
+                "objects[0].scale[1]: expected a finite number, found 1e+39"},
+        BadCase{"list element overflows", R"({"objects":[{"components":[{"type":"Holder","numbers":[1, -1e300]}]}]})",
+                "objects[0].components[0].numbers[1]: expected a finite number"},
+        BadCase{"unknown enum name", R"({"objects":[{"components":[{"type":"Holder","fruit":"Banana"}]}]})",
+                "objects[0].components[0].fruit: unknown value 'Banana' (one of Apple, Pear, Plum)"},
+        BadCase{"enum number beyond 32 bits", R"({"objects":[{"components":[{"type":"Holder","fruit":4294967296}]}]})",
+                "objects[0].components[0].fruit: 4294967296 is out of range"},
+        BadCase{"binding argument beyond 32 bits",
+                R"({"objects":[{"id":"a","components":[{"type":"Holder","onPoke":[{"target":"a","op":"SetCount","arg":4294967296}]}]}]})",
+                "onPoke[0]: argument: 4294967296 is out of range"},
+        BadCase{"binding argument overflows a float",
+                R"({"objects":[{"id":"a","components":[{"type":"Holder","onPoke":[{"target":"a","op":"SetSpeed","arg":1e300}]}]}]})",
+                "onPoke[0]: argument: expected a finite number"}));
+
+// Every instance of a broken template meets the same fault: it is told once, and the file is
+// refused all the same. A template file that changes is read again.
+TEST_F(SceneFile, ABrokenTemplateIsReportedOnceAndAMendedOneIsReadAgain) {
+    namespace fs = std::filesystem;
+    LoadSceneText(R"({"objects":[]})", "Empty");
+    const fs::path file = Resources::Roots().front() / "templates" / "Bad.json";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"name":"Bad","components":[{"type":"Holder","count":"x"}]})";
+    const char* scene = R"({"objects":[{"template":"Bad"},{"template":"Bad"},{"template":"Bad","id":"third"}]})";
+    LoadSceneText(scene, "ThreeBad");
+    EXPECT_EQ(runtime->ActiveScene().name, "Empty");
+    EXPECT_EQ(log->CountPart("Refused "), 1) << testing::PrintToString(log->Texts());
+
+    std::ofstream(file) << R"({"name":"Bad","components":[{"type":"Holder","count":5}]})";
+    LoadSceneText(scene, "ThreeBad");
+    EXPECT_EQ(runtime->ActiveScene().name, "ThreeBad");
+    auto holders = FindObjectsOfType<Holder>();
+    ASSERT_EQ(holders.size(), 3u);
+    for (auto* h : holders) EXPECT_EQ(h->count, 5);
+}
 
 TEST_F(SceneFile, TemplatesScopeTheirIdsAndTakeOverrides) {
     namespace fs = std::filesystem;

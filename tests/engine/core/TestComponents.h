@@ -49,6 +49,7 @@ public:
     engine::Event<> onPoke;
     engine::Event<float> onValue;
     void SetSpeed(float s) { speed = s; }
+    void SetCount(int c) { count = c; }
     static void Reflect(engine::TypeBuilder<Holder>& t) {
         t.Field("count", &Holder::count)
             .Field("speed", &Holder::speed)
@@ -64,7 +65,8 @@ public:
             .Field("numbers", &Holder::numbers)
             .Field("onPoke", &Holder::onPoke)
             .Field("onValue", &Holder::onValue)
-            .Op("SetSpeed", &Holder::SetSpeed);
+            .Op("SetSpeed", &Holder::SetSpeed)
+            .Op("SetCount", &Holder::SetCount);
     }
 };
 

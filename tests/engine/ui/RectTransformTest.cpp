@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -126,6 +129,28 @@ TEST_F(RectTransformTest, AVerticalLayoutGroupStacksActiveChildrenFromTheTop) {
     Tap({960, 785});
     EXPECT_EQ(firstClicks.clicks, 0);
     EXPECT_EQ(lastClicks.clicks, 1);
+}
+
+// Each entry added to a group lays out its parents; inside a batch the group places its entries
+// once, at the end, and they end up where one-by-one adding would put them.
+TEST_F(RectTransformTest, ABatchOfNewEntriesIsArrangedOnceAtItsEnd) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform& list = MakeRect("List", *canvas, {0, 0}, {600, 800});
+    auto* group = list.GetGameObject().AddComponent<VerticalLayoutGroup>();
+    group->spacing = 10;
+    list.UpdateLayout();
+    const int before = group->Arrangements();
+    std::vector<RectTransform*> entries;
+    {
+        VerticalLayoutGroup::Batch batch(list.GetGameObject());
+        for (int i = 0; i < 50; ++i) entries.push_back(&MakeRect("Entry" + std::to_string(i), list.GetGameObject(), {0, 0}, {10, 40}));
+        EXPECT_EQ(group->Arrangements(), before);
+    }
+    EXPECT_EQ(group->Arrangements(), before + 1);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(entries[static_cast<size_t>(i)]->ScreenRect(), (Rect{660, 940.0f - 50.0f * static_cast<float>(i) - 40, 600, 40})) << i;
+    // A batch over an object without a group holds nothing.
+    VerticalLayoutGroup::Batch none(*canvas);
 }
 
 TEST_F(RectTransformTest, ARectangleSeenEdgeOnHasNoLocalPoint) {

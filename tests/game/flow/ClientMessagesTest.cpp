@@ -8,7 +8,9 @@
 #include "engine/storage/StoredList.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiQuery.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "game/ClientMessagesHandler.h"
 #include "game/CrimeMailBtn.h"
 #include "game/TaskSystemHandler.h"
@@ -263,6 +265,29 @@ TEST_F(ClientMessagesTest, ABadStoredTextGivesTheWarningAnEmptyListAndKeepsTheTe
     Start(Json::array({Message("Ada Byrne", false)}), 1);
     EXPECT_EQ(log->Count(kWarning), 1);
     EXPECT_TRUE(Buttons().empty());
+}
+
+// A long list is laid out once when the screen makes its buttons, not once per button (which
+// made a stored list of thousands of messages hang the scene's start), and the buttons stand one
+// under the other in list order.
+TEST_F(ClientMessagesTest, ALongListIsArrangedOnceWithTheButtonsInOrder) {
+    Json messages = Json::array();
+    for (int i = 0; i < 300; ++i) messages.push_back(Message("Client " + std::to_string(i), false));
+    Start(messages, 300);
+    auto* group = Obj("MailList")->GetComponent<engine::VerticalLayoutGroup>();
+    ASSERT_NE(group, nullptr);
+    const int before = group->Arrangements();
+    Handler()->SetUI();  // a second set of 300 buttons under the first
+    EXPECT_LE(group->Arrangements() - before, 2);
+    auto buttons = Buttons();
+    ASSERT_EQ(buttons.size(), 600u);
+    float lastTop = 1e9f;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i]->clientNameTxt->text, "Client " + std::to_string(i % 300));
+        const engine::Rect r = engine::RectTransform::Require(buttons[i]->GetGameObject()).ScreenRect();
+        EXPECT_LT(r.y + r.height, lastTop) << i;
+        lastTop = r.y + r.height;
+    }
 }
 
 TEST_F(ClientMessagesTest, AStoredEmptyListIsAListAndShowsNothingWithoutAWarning) {
