@@ -209,7 +209,8 @@ TEST_F(AdsOnline, GamePlaysToTheEnd) { ExpectPlayedToTheEnd(*run); }
 
 TEST_F(AdsOnline, StartUpChainFetchesTheRemoteValuesAndInitialisesTheSdk) {
     std::vector<std::string> startUp = {"------Internet Available------", "Fetch completed successfully!"};
-    for (const json& adapter : AdsConfig().at("adapters"))
+    const json config = AdsConfig();
+    for (const json& adapter : config.at("adapters"))
         startUp.push_back("------ Adapter: " + adapter.at("className").get<std::string>() +
                           (adapter.value("ready", true) ? " is initialized. ------" : " not ready. ------"));
     startUp.push_back("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------");
