@@ -63,7 +63,7 @@ int UiPainter::Paint(ImDrawList& list, glm::vec2 screen) {
             glm::vec2 corners[4];
             for (int i = 0; i < 4; ++i) corners[i] = glm::vec2(c3[i].x, screen.y - c3[i].y);  // ImGui pixels
             if (auto* image = dynamic_cast<Image*>(g)) PaintImage(list, *image, corners, color);
-            else if (auto* text = dynamic_cast<Text*>(g)) PaintText(list, *text, corners, color, e.group.alpha);
+            else if (auto* text = dynamic_cast<Text*>(g)) PaintText(list, *text, corners, color);
             else continue;
             ++drawn;
         }
@@ -187,11 +187,11 @@ void UiPainter::TextInBox(ImDrawList& list, const std::string& text, glm::vec2 m
     int column = anchor % 3, row = anchor / 3;  // TextAnchor order: upper/middle/lower x left/centre/right
     float x = column == 0 ? min.x : column == 1 ? (min.x + max.x - extent.x) * 0.5f : max.x - extent.x;
     float y = row == 0 ? min.y : row == 1 ? (min.y + max.y - extent.y) * 0.5f : max.y - extent.y;
-    // Wrapped lines keep their own alignment only at the left; centred text stays centred as a block.
+    // Wrapped text is placed as one block: its lines all start at the block's left edge.
     list.AddText(font, size, ImVec2(std::round(x), std::round(y)), ToImColor(color), begin, end, wrap);
 }
 
-void UiPainter::PaintText(ImDrawList& list, Text& text, const glm::vec2 (&corners)[4], glm::vec4 color, float) {
+void UiPainter::PaintText(ImDrawList& list, Text& text, const glm::vec2 (&corners)[4], glm::vec4 color) {
     glm::vec2 lo = glm::min(glm::min(corners[0], corners[1]), glm::min(corners[2], corners[3]));
     glm::vec2 hi = glm::max(glm::max(corners[0], corners[1]), glm::max(corners[2], corners[3]));
     TextInBox(list, text.text, lo, hi, static_cast<float>(std::max(text.fontSize, 1)), static_cast<int>(text.alignment),

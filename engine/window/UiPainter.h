@@ -23,7 +23,6 @@ public:
     // Fonts to draw with (null: ImGui's default font).
     ImFont* regular = nullptr;
     ImFont* bold = nullptr;
-    float baseFontSize = 13.0f;  // the size the fonts were baked at
 
     // Draws into `list` for a screen of `screen` pixels. Returns the number of elements drawn.
     int Paint(ImDrawList& list, glm::vec2 screen);
@@ -34,7 +33,7 @@ public:
 
 private:
     void PaintImage(ImDrawList& list, Image& image, const glm::vec2 (&corners)[4], glm::vec4 color);
-    void PaintText(ImDrawList& list, Text& text, const glm::vec2 (&corners)[4], glm::vec4 color, float alpha);
+    void PaintText(ImDrawList& list, Text& text, const glm::vec2 (&corners)[4], glm::vec4 color);
     void PaintGuiCall(ImDrawList& list, const GuiDrawCall& call);
     GpuTextureCache& textures;
     int drawn = 0;

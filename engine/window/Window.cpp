@@ -124,7 +124,6 @@ bool Window::InitGl(std::string& error) {
         Log::Warning("No font file at " + std::string(RegularFont) + "; texts use the built-in pixel font.");
         painter->regular = io.Fonts->AddFontDefault();
     }
-    painter->baseFontSize = painter->regular->FontSize;
     if (!ImGui_ImplSDL2_InitForOpenGL(window, context) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
         error = "the interface renderer did not start";
         return false;
