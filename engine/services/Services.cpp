@@ -156,6 +156,9 @@ void Services::OnFrame(Runtime& rt) {
     lastFrameTime = rt.realTime;
     Deliver(Schedulers(ads.get(), consent.get()), elapsed);
     if (auto* player = dynamic_cast<SimulatedVideoPlayer*>(video.get())) player->Advance(elapsed);
+    // On virtual clocks a frame takes far less than its step, so a transfer in flight would see
+    // its answer arrive many virtual seconds late on a busy machine: give it a moment of real time.
+    if (rt.Options().virtualClock && http->ActiveCount() > 0) http->Wait(5);
     http->Poll();
     if (keepsConsent) KeepConsentStatus();
 }
