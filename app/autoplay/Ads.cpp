@@ -25,7 +25,7 @@ using namespace autoplay;
 namespace {
 
 constexpr double kLookAtAdSeconds = 5;       // an ad still up after this long is closed
-constexpr double kMenuWaitForAdSeconds = 8;  // longest look at the menu while the first ad loads
+constexpr double kMenuWaitForAdSeconds = 6;  // longest look at the menu while the first ad loads
 
 engine::ads::SimulatedAdsSdk* SimulatedAds() {
     return dynamic_cast<engine::ads::SimulatedAdsSdk*>(&engine::Services::Current().Ads());
@@ -68,15 +68,15 @@ bool AutoplayDriver::HoldForAds() {
 bool AutoplayDriver::PlanAds() {
     kit::AdController* ads = kit::AdController::instance.Get();
     if (!ads) return false;
-    // The first interstitial is still on its way: a person spends a moment on the menu.
-    auto mayComeOnline = [] { return kit::AdConstants::isInternetBeingChecked || kit::AdConstants::GetInternetStatus(); };
-    if (!menuLooked && engine::FindObjectOfType<game::MainMenuUIHandler>() && !OverlayUp() && mayComeOnline() &&
-        !ads->interstitialAd) {
+    // The first interstitial may still be on its way: a person spends a moment on the menu. The
+    // look has a fixed length unless the ad is there sooner, so that a run without internet keeps
+    // the same course whatever the internet check's timing.
+    if (!menuLooked && engine::FindObjectOfType<game::MainMenuUIHandler>() && !OverlayUp() && !ads->interstitialAd) {
         menuLooked = true;
         WaitFor("look at the menu while the first ad loads",
-                [this, mayComeOnline] {
+                [this] {
                     kit::AdController* c = kit::AdController::instance.Get();
-                    return !c || c->interstitialAd || !mayComeOnline() || now - sceneSince > kMenuWaitForAdSeconds;
+                    return !c || c->interstitialAd || now - sceneSince > kMenuWaitForAdSeconds;
                 },
                 kMenuWaitForAdSeconds + 1);
         queue.back().quiet = false;
