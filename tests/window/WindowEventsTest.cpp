@@ -26,12 +26,30 @@ void PushWindowEvent(Uint8 event, int data1 = 0, int data2 = 0) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
+// Counts the clicks of a button bound to it.
+class Clicks final : public Component {
+public:
+    int count = 0;
+    void Add() { ++count; }
+    static void Reflect(TypeBuilder<Clicks>& t) { t.Op("Add", &Clicks::Add); }
+};
+
+void PushButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
 class WindowEventsTest : public window_test::WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Registry::Register<FocusLog>("FocusLog");
+        Registry::Register<Clicks>("Clicks");
         LoadSceneText(R"({"objects": [{"name": "Log", "components": [{"type": "FocusLog"}]}]})");
         window->PumpEvents(*runtime);  // whatever the desktop sent on opening
         focus = Get<FocusLog>("Log");
@@ -68,6 +86,46 @@ TEST_F(WindowEventsTest, FocusSizeAndCloseReachTheEngine) {
     SDL_PushEvent(&quit);
     window->PumpEvents(*runtime);
     EXPECT_TRUE(window->CloseRequested());
+}
+
+}  // namespace
+
+namespace {
+
+// A click in the window presses the interface's button through the engine's own events, as a
+// finger does in the headless runs.
+TEST_F(WindowEventsTest, AClickInTheWindowPressesTheButtonUnderIt) {
+    window.reset();
+    engine::WindowOptions o;
+    o.size = {Width, Height};
+    o.hidden = true;  // feeds input this time
+    std::string error;
+    window = engine::Window::Open(o, error);
+    ASSERT_TRUE(window) << error;
+    LoadSceneText(R"({"objects": [
+      {"id": "clicks", "name": "Clicks", "components": [{"type": "Clicks"}]},
+      {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Play", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+           "anchoredPosition": [20, -20], "sizeDelta": [100, 50]},
+          {"type": "Image"}, {"type": "Button", "onClick": [{"target": "clicks", "op": "Add"}]}]}]}]})",
+                 "Clickable");
+    auto* clicks = Get<Clicks>("Clicks");
+    // The button spans x 20..120 and y 20..70 from the window's top left.
+    PushButton(SDL_MOUSEBUTTONDOWN, 60, 40);
+    PushButton(SDL_MOUSEBUTTONUP, 60, 40);
+    for (int i = 0; i < 3; ++i) {
+        window->PumpEvents(*runtime);
+        Frames(1);
+    }
+    EXPECT_EQ(clicks->count, 1);
+    PushButton(SDL_MOUSEBUTTONDOWN, 200, 200);
+    PushButton(SDL_MOUSEBUTTONUP, 200, 200);
+    for (int i = 0; i < 3; ++i) {
+        window->PumpEvents(*runtime);
+        Frames(1);
+    }
+    EXPECT_EQ(clicks->count, 1) << "a click beside it presses nothing";
 }
 
 }  // namespace
