@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,9 +65,15 @@ std::string Document(const std::string& platform, const std::string& android, co
            R"(, "lowMemorySettings": )" + Control(LowMemorySet) + "}";
 }
 
+// A file of this tree's assets (ctest names the folder in SCRUBLINE_ASSETS).
+std::string ShippedAsset(const std::string& relative) {
+    const char* root = std::getenv("SCRUBLINE_ASSETS");
+    return std::string(root && *root ? root : SCRUBLINE_ASSETS_DIR) + "/" + relative;
+}
+
 // The ad controller's fields in the kit's first scene.
 nlohmann::json ShippedController() {
-    std::ifstream file(std::string(SCRUBLINE_ASSETS_DIR) + "/scenes/KitStart.json");
+    std::ifstream file(ShippedAsset("scenes/KitStart.json"));
     nlohmann::json scene = nlohmann::json::parse(file);
     for (const auto& object : scene.at("objects"))
         for (const auto& component : object.value("components", nlohmann::json::array()))
@@ -288,7 +295,7 @@ TEST_F(DeviceTieringTest, WrittenDocumentReadsBackTheSame) {
 }
 
 TEST_F(DeviceTieringTest, ShippedRemoteDefaultCarriesTheSameDocument) {
-    std::ifstream file(std::string(SCRUBLINE_ASSETS_DIR) + "/remote_config.json");
+    std::ifstream file(ShippedAsset("remote_config.json"));
     const nlohmann::json remote = nlohmann::json::parse(file);
     // The remote configuration client reads an object value as its compact JSON text.
     const DeviceSettingsJson::Result fromRemote = DeviceSettingsJson::Parse(remote.at("DeviceSettings_Json").dump());
@@ -314,7 +321,7 @@ TEST_F(DeviceTieringTest, ShippedTemplateAndDefaultDocumentTierTheShippedDeviceP
         kittest::ResetAdConstants();
         engine::DeviceFacts facts = PhoneFacts();
         if (*c.profile) {
-            auto loaded = engine::DeviceProfile::Load(std::string(SCRUBLINE_ASSETS_DIR) + "/devices/" + c.profile + ".json");
+            auto loaded = engine::DeviceProfile::Load(ShippedAsset(std::string("devices/") + c.profile + ".json"));
             ASSERT_TRUE(loaded) << c.profile;
             facts = *loaded;
         } else {
