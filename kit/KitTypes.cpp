@@ -9,7 +9,9 @@
 #include "kit/DeviceSettings.h"
 #include "kit/DeviceSettingsManager.h"
 #include "kit/InternetAvailabilityTest.h"
-#include "kit/NextSceneLoader.h"
+#include "kit/GDPRScript.h"
+#include "kit/PluginCallbacksTest.h"
+#include "kit/SplashLogoScenee.h"
 
 namespace kit {
 
@@ -30,7 +32,9 @@ void RegisterTypes() {
     engine::Registry::Register<DeviceSettingsManager>("DeviceSettingsManager");
     engine::Registry::Register<AdController>("AdController");
     engine::Registry::Register<AdControllerCountdown>("AdControllerCountdown");
-    engine::Registry::Register<NextSceneLoader>("NextSceneLoader");
+    engine::Registry::Register<GDPRScript>("GDPRScript");
+    engine::Registry::Register<SplashLogoScenee>("SplashLogoScenee");
+    engine::Registry::Register<PluginCallbacksTest>("PluginCallbacksTest");
     engine::RegisterEnumSequence<CorvelindInternetAvailability::ConnectionResult>({"Working", "NetorkCardDisabled", "CannotReachWebsite"});
     engine::Registry::Register<CorvelindInternetAvailability::ConnectionManager>("ConnectionManager");
     engine::Registry::Register<CorvelindInternetAvailability::InternetAvailabilityTest>("InternetAvailabilityTest");

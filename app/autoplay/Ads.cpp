@@ -11,11 +11,13 @@
 #include "engine/core/Runtime.h"
 #include "engine/services/Services.h"
 #include "engine/services/ads/SimulatedAdsSdk.h"
+#include "engine/services/consent/SimulatedConsentSdk.h"
 #include "engine/ui/Button.h"
 #include "game/MainMenuUIHandler.h"
 #include "game/UIHandler.h"
 #include "kit/AdConstants.h"
 #include "kit/AdController.h"
+#include "kit/SplashLogoScenee.h"
 #include "app/autoplay/AutoplayHelpers.h"
 
 namespace app {
@@ -31,7 +33,33 @@ engine::ads::SimulatedAdsSdk* SimulatedAds() {
     return dynamic_cast<engine::ads::SimulatedAdsSdk*>(&engine::Services::Current().Ads());
 }
 
+engine::consent::SimulatedConsentSdk* SimulatedConsent() {
+    return dynamic_cast<engine::consent::SimulatedConsentSdk*>(&engine::Services::Current().Consent());
+}
+
 }  // namespace
+
+void AutoplayDriver::WatchStartUp() {
+    if (auto* consent = SimulatedConsent()) {
+        const std::size_t shown = consent->Calls().Count("ConsentForm.Show");
+        const bool required = consent->GetConsentStatus() == engine::consent::ConsentState::Required;
+        if (shown > consentFormsSeen && required) {
+            consentFormUp = true;
+            Say("consent form on screen, answer it");
+        }
+        consentFormsSeen = shown;
+        if (consentFormUp && !required) {
+            consentFormUp = false;
+            Say("consent form answered");
+        }
+    }
+    if (auto* splash = engine::FindObjectOfType<kit::SplashLogoScenee>()) {
+        const int step = splash->Step();
+        if (step != splashStepSeen && step == 1) Say("logo: the consent panel");
+        if (step != splashStepSeen && step == 2) Say("logo: the ads-initialising panel");
+        splashStepSeen = step;
+    }
+}
 
 bool AutoplayDriver::HoldForAds() {
     const double dt = now - lastAdCheck;

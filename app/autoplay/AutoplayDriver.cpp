@@ -81,6 +81,7 @@ void AutoplayDriver::BeforeFrame() {
     if (finished) return;
     now = runtime.realTime;
     moveStick = {0, 0};
+    WatchStartUp();
     Observe();
     Report();
     if (finished) {

@@ -108,6 +108,9 @@ private:
     // While the kit shows something over the game (the pre-ad counter, the ads-loading overlay,
     // a full-screen ad) the current step is held and the ad looked at; true while one is up.
     bool HoldForAds();
+    // The first seconds of a run: the consent form while it is up (the person answers it) and
+    // the logo scene's consent and ads-initialising panels.
+    void WatchStartUp();
     // Plans round the ads: a look at the menu while the first ad loads, the pause menu once.
     bool PlanAds();
     // Plans for the screens around the level; each appends actions when it applies.
@@ -193,6 +196,9 @@ private:
     double adSeenSince = -1;     // virtual seconds when the full-screen ad now up was first seen
     double lastAdCheck = 0;
     std::string adHoldReason;    // what the driver waits for now, empty when nothing is up
+    std::size_t consentFormsSeen = 0;  // consent forms shown so far
+    bool consentFormUp = false;        // one is shown and not yet answered
+    int splashStepSeen = 0;            // the logo sequence's step last reported
 
     // Fingers on the screen; ids grow so that no two presses share one.
     std::vector<Finger> fingers;
