@@ -50,7 +50,7 @@ TEST_F(ScreenshotRun, TheAutoplaysPictureShowsTheSceneWithTheHudAtItsRectangles)
     std::ofstream(temp / "assets" / "services" / "ads_sdk.json")
         << R"({"formats": {"banner": {"fillRate": 0}, "interstitial": {"fillRate": 0}, "rewarded": {"fillRate": 0},
                            "rewardedInterstitial": {"fillRate": 0}, "appOpen": {"fillRate": 0}}})";
-    e2e::Outcome o = e2e::RunScrubline({"--autoplay", "--screenshot", shot, "--seconds", "66", "--profile",
+    e2e::Outcome o = e2e::RunScrubline({"--autoplay", "--screenshot", shot, "--seconds", "70", "--profile",
                                         (temp / "profile").string(), "--assets", (temp / "assets").string()});
     EXPECT_EQ(o.exitCode, 4) << "the autoplay was cut short by the time limit\n" << Joined(o.log);
     auto picture = engine::Texture::LoadFile(shot);

@@ -28,7 +28,8 @@ TEST_F(BuildFlowTest, TheFirstSceneLeadsThroughTheOverlayToTheMenuAndPlayOpensTh
     ASSERT_EQ(runtime->BuildIndexOf("Crime Scene"), 3);
     runtime->LoadScene(0);
     Frames(1);
-    ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "MainMenu" && OverlayHidden(); }, 10)) << ActiveScene();
+    // The kit's logo scene stays up to 12 s (less once the ads have started) before "Splash".
+    ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "MainMenu" && OverlayHidden(); }, 22)) << ActiveScene();
 
     EXPECT_EQ(Get<engine::Text>("CoinsText")->text, "100");
     EXPECT_EQ(engine::Settings::GetInt("Coins"), 100);
