@@ -166,6 +166,9 @@ int Run(const AppOptions& options) {
 
     auto driver = options.autoplay ? MakeAutoplayDriver(runtime) : nullptr;
     if (options.autoplay && !driver) return 1;
+    runtime.onSceneRefused = [&driver](const std::string& scene, const std::string& error) {
+        if (driver) driver->Refused("loading '" + scene + "' was refused: " + error);
+    };
     const double limit = options.seconds.value_or(-1);
     CatchStopSignals();
     bool timeUp = false;
@@ -193,6 +196,11 @@ int Run(const AppOptions& options) {
     if (stopSignal) Log::Info(std::string("Stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + ".");
     if (frontEnd && frontEnd->Finish() != 0 && code == 0) code = 1;
     engine::Settings::Save();
+    runtime.onSceneRefused = nullptr;
+    if (engine::Settings::ChangesLost()) {
+        Log::Error("This run's changes to the stored settings were not saved (see the lines above).");
+        if (code == 0) code = 5;
+    }
     return code;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 namespace engine {
 class Runtime;
@@ -17,6 +18,8 @@ public:
     virtual void BeforeFrame() = 0;
     virtual bool Finished() const = 0;
     virtual int ExitCode() const = 0;
+    // A scene the play needs was refused; nothing the driver does can get past it.
+    virtual void Refused(const std::string& why) = 0;
 };
 
 // The autoplay driver (AutoplayDriver), writing its steps to stdout.

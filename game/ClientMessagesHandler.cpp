@@ -33,12 +33,15 @@ void ClientMessagesHandler::LoadStoredList() {
         clientMessages = std::move(*stored);
         return;
     }
-    if (engine::Json::parse(engine::Settings::GetString(StoredKey), nullptr, false).is_discarded())
-        why = std::string("'") + StoredKey + "' is not valid JSON";
-    // The stored text stays as it is until a completed level writes a new list.
-    engine::Log::Warning("ClientMessagesHandler on '" + GetGameObject().Name() + "': stored setting " + why);
-    engine::Log::Warning(LoadFailedWarning);
-    clientMessages.clear();
+    // A stored text that is no list would leave this and every later run with an empty mail
+    // screen, and the game could not be played on the profile again: the text is kept aside under
+    // a key of its own, nothing of it is lost, and the scene's list stands.
+    std::string aside = std::string(StoredKey) + AsideSuffix;
+    for (int n = 2; engine::Settings::HasKey(aside); ++n) aside = std::string(StoredKey) + AsideSuffix + "." + std::to_string(n);
+    const bool kept = engine::Settings::RenameKey(StoredKey, aside);
+    engine::Log::Warning("ClientMessagesHandler on '" + GetGameObject().Name() + "': stored setting " + why +
+                         (kept ? "; it is kept aside under '" + aside + "'" : "") + "; the scene's list of " +
+                         std::to_string(clientMessages.size()) + " messages is used");
 }
 
 CrimeMailBtn* ClientMessagesHandler::AddButton(std::size_t index) {

@@ -20,9 +20,10 @@ namespace game {
 class ClientMessagesHandler : public Singleton<ClientMessagesHandler> {
 public:
     static constexpr const char* StoredKey = "ClientMessages";
-    static constexpr const char* LoadFailedWarning = "Failed to load client messages. Defaulting to an empty list.";
+    // A stored text that is no list is moved to StoredKey + AsideSuffix (then ".2", ".3", ...).
+    static constexpr const char* AsideSuffix = ".unreadable";
 
-    std::vector<ClientMessage> clientMessages;           // in order; the stored list replaces it at start
+    std::vector<ClientMessage> clientMessages;           // in order; a readable stored list replaces it at start
     std::string crimeMailBtnTemplate = "CrimeMailBtn";   // template (by name) copied once per message
     engine::Ref<engine::Transform> contentTransform;     // parent of the mail buttons
     std::vector<engine::Ref<engine::GameObject>> bloodLevel;    // one marker per Size value, index = value

@@ -102,6 +102,9 @@ private:
     void Plan();
     void Feed();
     void Fail(const std::string& why);
+    void Refused(const std::string& why) override {
+        if (!finished) Fail(why);
+    }
     void Finish(const std::string& line);  // the run's end, exit code 0
     void Say(const std::string& line);
 

@@ -561,13 +561,18 @@ struct JsonRecord {
     template <class T>
     static bool FromJson(const std::string& text, T& out, std::string* error = nullptr) {
         Json doc;
-        LoadContext ctx("json");
-        ctx.resolvesReferences = false;
         std::string why;
         if (!ParseJson(text, doc, why, kMaxDepth)) {
             if (error) *error = "malformed JSON: " + why;
             return false;
         }
+        return FromValue(doc, out, error);
+    }
+    // The same from a parsed document; out is changed only when the whole document fits.
+    template <class T>
+    static bool FromValue(const Json& doc, T& out, std::string* error = nullptr) {
+        LoadContext ctx("json");
+        ctx.resolvesReferences = false;
         T tmp = out;
         if (!Codec<T>::Read(doc, tmp, ctx, "")) {
             if (error) *error = ctx.FirstError();

@@ -491,6 +491,7 @@ void Runtime::ProcessLoads() {
             if (!load.built) {
                 load.failed = true;
                 Log::Error("Scene '" + load.name + "' couldn't be loaded: " + error);
+                if (onSceneRefused) onSceneRefused(load.name, error);
             } else {
                 load.built->name = load.name;
                 load.built->buildIndex = load.buildIndex;

@@ -83,6 +83,8 @@ public:
     void LoadScene(const std::string& name) { LoadSceneAsync(name); }
     void LoadScene(int buildIndex) { LoadSceneAsync(buildIndex); }
     std::function<void(Scene&)> onSceneActivated;
+    // A scene whose file was refused (after the refusal is logged): its name and the reason.
+    std::function<void(const std::string& scene, const std::string& error)> onSceneRefused;
 
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) {

@@ -25,26 +25,30 @@ public:
         Settings::SetString(key, JsonRecord::ToJson(doc));
     }
     // The stored list; nullopt (with the reason in *error) when the key is missing or its text
-    // is not a list of such records.
+    // is not a list of such records (not JSON, nested deeper than JsonRecord::kMaxDepth, another
+    // shape, a member of the wrong type or range).
     template <class T>
     static std::optional<std::vector<T>> Load(const std::string& key, std::string* error = nullptr) {
         if (!Settings::HasKey(key)) {
             if (error) *error = "no stored value under '" + key + "'";
             return std::nullopt;
         }
-        StoredListDoc<T> doc;
+        Json doc;
         std::string why;
-        std::string text = Settings::GetString(key);
-        Json probe = Json::parse(text, nullptr, false);
-        if (probe.is_discarded() || !probe.is_object() || !probe.contains("list")) {
+        if (!ParseJson(Settings::GetString(key), doc, why, JsonRecord::kMaxDepth)) {
+            if (error) *error = "'" + key + "' is not valid JSON: " + why;
+            return std::nullopt;
+        }
+        if (!doc.is_object() || !doc.contains("list")) {
             if (error) *error = "'" + key + "' does not hold a list";
             return std::nullopt;
         }
-        if (!JsonRecord::FromJson(text, doc, &why)) {
+        StoredListDoc<T> list;
+        if (!JsonRecord::FromValue(doc, list, &why)) {
             if (error) *error = "'" + key + "': " + why;
             return std::nullopt;
         }
-        return doc.list;
+        return list.list;
     }
 };
 

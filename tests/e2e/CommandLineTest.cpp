@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -84,5 +85,36 @@ TEST_P(HeadlessWithoutLimit, FollowsTheWallClockAndEndsCleanlyOnAStopSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, HeadlessWithoutLimit, testing::Values(StopCase{"SIGINT", SIGINT}, StopCase{"SIGTERM", SIGTERM}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A level that is refused ends the autoplay at once with the refusal, instead of pressing Play
+// again and again until the time runs out.
+TEST(AutoplayRun, ARefusedLevelEndsThePlayAtOnceWithTheRefusal) {
+    test::TempFolder temp;
+    std::filesystem::create_directories(temp / "level" / "scenes");
+    std::ofstream(temp / "level" / "scenes" / "CrimeScene.json") << R"({"objects": [{"name": "Floor", "layer": 4294967304}]})";
+    e2e::Outcome o = e2e::RunScrubline(
+        {"--autoplay", "--profile", (temp / "profile").string(), "--assets", (temp / "level").string()});
+    EXPECT_EQ(o.exitCode, 3) << Joined(o.lines);
+    ASSERT_FALSE(o.lines.empty());
+    const std::string& last = o.lines.back();
+    EXPECT_EQ(last.rfind("stuck: loading 'Crime Scene' was refused: ", 0), 0u) << Joined(o.lines);
+    EXPECT_NE(last.find("objects[0].layer: 4294967304 is out of range"), std::string::npos) << last;
+    EXPECT_EQ(std::count(o.lines.begin(), o.lines.end(), "press Play"), 1) << Joined(o.lines);
+}
+
+// A run whose stored settings cannot be written ends with exit code 5 and says so.
+TEST(CommandLineRun, ARunThatCouldNotSaveSaysSoInItsExitCode) {
+    test::TempFolder temp;
+    std::filesystem::create_directories(temp / "profile" / "settings.db");  // a folder where the store belongs
+    e2e::Outcome o = e2e::RunScrubline({"--headless", "--scene", "Demo", "--seconds", "2", "--profile", (temp / "profile").string()});
+    EXPECT_EQ(o.exitCode, 5) << Joined(o.log);
+    EXPECT_NE(Joined(o.log).find("stored settings file " + (temp / "profile" / "settings.db").string()), std::string::npos) << Joined(o.log);
+    EXPECT_NE(Joined(o.log).find("This run's changes to the stored settings were not saved"), std::string::npos) << Joined(o.log);
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "profile" / "settings.db")) << "left as it is";
+}
 
 }  // namespace

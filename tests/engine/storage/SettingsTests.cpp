@@ -247,17 +247,173 @@ TEST_F(SettingsTest, EarlierAsideCopiesAreNeverOverwritten) {
     EXPECT_EQ(ReadBytes(temp / "settings.db.corrupt.2"), second);
 }
 
-TEST_F(SettingsTest, UnreadablePathIsMovedAside) {
-    // A folder where the store file should be: cannot be read as a store.
+TEST_F(SettingsTest, AFolderInTheStoresPlaceIsLeftAloneAndNamed) {
+    // Not a damaged store: nothing is moved aside and no store is started over it.
     const auto file = temp / Settings::DefaultFileName;
     std::filesystem::create_directories(file);
     WriteBytes(file / "kept.txt", "kept");
-    ASSERT_TRUE(Settings::Open(file));
-    EXPECT_EQ(ReadBytes(temp / "settings.db.corrupt" / "kept.txt"), "kept");
+    EXPECT_FALSE(Settings::Open(file));
+    EXPECT_EQ(ReadBytes(file / "kept.txt"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(temp / "settings.db.corrupt"));
     EXPECT_TRUE(log.ContainsPart("stored settings file " + file.string()));
+    EXPECT_TRUE(log.ContainsPart("it is left as it is"));
+    EXPECT_FALSE(Settings::ChangesLost());
     Settings::SetInt("Coins", 1);
     EXPECT_EQ(Settings::GetInt("Coins"), 1);
-    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_TRUE(Settings::ChangesLost()) << "the run could not save";
+}
+
+// Runs body as an unprivileged user in a child process (permissions do not hold for root); the
+// child's own failures are reported by GoogleTest in the child and fail the test here.
+template <class Body>
+void AsUnprivileged(Body body) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(5);
+        body();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks in the unprivileged child failed (5: could not drop privileges)";
+}
+
+struct Blocked {
+    const char* name;
+    std::filesystem::perms file, folder;
+    bool readable;  // the store's values can still be read
+};
+
+class SettingsBlocked : public SettingsTest, public ::testing::WithParamInterface<Blocked> {};
+
+// A store that cannot be opened for a reason other than damage keeps the player's progress: it is
+// read when it can be, never moved aside or replaced, and nothing that cannot be saved claims to be.
+TEST_P(SettingsBlocked, IsReadWhereItCanBeAndNeverReplaced) {
+    const Blocked& c = GetParam();
+    AsUnprivileged([&] {
+        namespace fs = std::filesystem;
+        test::TempFolder own;  // made by the unprivileged user
+        const auto folder = own / "profile";
+        const auto file = folder / Settings::DefaultFileName;
+        ASSERT_TRUE(Settings::Open(file));
+        Settings::SetInt("Coins", 250);
+        Settings::SetString("ClientMessages", "progress");
+        Settings::Close();
+        const std::string before = ReadBytes(file);
+        fs::permissions(file, c.file);
+        fs::permissions(folder, c.folder);
+        log.Clear();
+
+        EXPECT_EQ(Settings::Open(file), c.readable);
+        EXPECT_EQ(Settings::GetInt("Coins"), c.readable ? 250 : 0);
+        EXPECT_EQ(Settings::GetString("ClientMessages"), c.readable ? "progress" : "");
+        EXPECT_FALSE(Settings::IsWritable());
+        EXPECT_TRUE(log.ContainsPart("stored settings file " + file.string())) << testing::PrintToString(log.Texts());
+        EXPECT_TRUE(log.ContainsPart(c.readable ? "but nothing is saved this run" : "it is left as it is"));
+        Settings::SetInt("Coins", 350);
+        EXPECT_EQ(Settings::GetInt("Coins"), 350) << "the run goes on with the change in memory";
+        EXPECT_TRUE(Settings::ChangesLost());
+        Settings::Close();
+
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(ReadBytes(file), before) << "the store is not touched";
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
+        ASSERT_TRUE(Settings::Open(file));
+        EXPECT_EQ(Settings::GetInt("Coins"), 250);
+        Settings::Close();
+    });
+}
+
+using P = std::filesystem::perms;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsBlocked,
+    ::testing::Values(Blocked{"ReadOnlyFile", P::owner_read, P::owner_all, true},
+                      Blocked{"ReadOnlyFolder", P::owner_read | P::owner_write, P::owner_read | P::owner_exec, true},
+                      Blocked{"ReadOnlyFileAndFolder", P::owner_read, P::owner_read | P::owner_exec, true},
+                      Blocked{"NoPermissionsOnTheFile", P::none, P::owner_all, false}),
+    [](const ::testing::TestParamInfo<Blocked>& info) { return std::string(info.param.name); });
+
+// Reads come from memory: a change another program makes to the file meanwhile is not seen until
+// the store is opened again, and the HUD's per-frame reads cost no query.
+TEST_F(SettingsTest, ReadsComeFromMemoryAndChangesAreWrittenThrough) {
+    const auto file = StoreFile();
+    ASSERT_TRUE(Settings::Open(file));
+    Settings::SetInt("Coins", 5);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE settings SET value = 9 WHERE key = 'Coins'", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Settings::GetInt("Coins"), 5);
+    // Written through: the other connection sees our next change at once.
+    Settings::SetInt("Gems", 2);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT value FROM settings WHERE key = 'Gems'", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(query, 0), 2);
+    sqlite3_finalize(query);
+    sqlite3_close(other);
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(file));
+    EXPECT_EQ(Settings::GetInt("Coins"), 9);
+}
+
+TEST_F(SettingsTest, ARenamedKeyKeepsItsKindAndValueAcrossRuns) {
+    ASSERT_TRUE(Settings::Open(StoreFile()));
+    Settings::SetFloat("old", 0.5f);
+    Settings::SetInt("taken", 1);
+    EXPECT_FALSE(Settings::RenameKey("old", "taken"));
+    EXPECT_FALSE(Settings::RenameKey("missing", "new"));
+    EXPECT_TRUE(Settings::RenameKey("old", "new"));
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(StoreFile()));
+    EXPECT_FALSE(Settings::HasKey("old"));
+    EXPECT_EQ(Settings::GetFloat("new"), 0.5f);
+    EXPECT_EQ(Settings::GetInt("taken"), 1);
+}
+
+// A writer killed at any moment leaves every acknowledged change in the store, whole.
+TEST_F(SettingsTest, AWriterKilledMidStreamLeavesEveryAcknowledgedChange) {
+    const auto file = StoreFile();
+    for (int acknowledged : {1, 40, 300}) {
+        SCOPED_TRACE(acknowledged);
+        Settings::Close();
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            close(ends[0]);
+            if (!Settings::Open(file)) _exit(3);
+            for (int n = 1;; ++n) {
+                Settings::SetInt("counter", n);
+                Settings::SetString("text", std::string(static_cast<size_t>(n % 700), 'x') + std::to_string(n));
+                const char done = 1;
+                if (write(ends[1], &done, 1) != 1) _exit(4);
+            }
+        }
+        close(ends[1]);
+        int seen = 0;
+        char byte;
+        while (seen < acknowledged && read(ends[0], &byte, 1) == 1) ++seen;
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(ends[0]);
+        ASSERT_EQ(seen, acknowledged);
+        ASSERT_TRUE(Settings::Open(file));
+        const int counter = Settings::GetInt("counter");
+        EXPECT_GE(counter, acknowledged);
+        const std::string text = Settings::GetString("text");
+        // The text is from the counter's change or the one just before it, never torn.
+        const bool matches = text == std::string(static_cast<size_t>(counter % 700), 'x') + std::to_string(counter) ||
+                             text == std::string(static_cast<size_t>((counter - 1) % 700), 'x') + std::to_string(counter - 1);
+        EXPECT_TRUE(matches) << counter << " / " << text.size();
+        Settings::DeleteAll();
+        Settings::Close();
+    }
 }
 
 TEST_F(SettingsTest, StoreThatCannotBeCreatedFallsBackToMemory) {

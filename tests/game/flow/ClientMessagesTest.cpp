@@ -20,7 +20,7 @@ namespace {
 
 using flowtest::Json;
 
-constexpr const char* kWarning = "Failed to load client messages. Defaulting to an empty list.";
+constexpr const char* kWarning = "stored setting";
 
 Json Message(const std::string& name, bool completed, const std::string& body = "", int blood = 0, int size = 0) {
     return {{"clientName", name},       {"clientMajboori", "plight of " + name},
@@ -230,41 +230,53 @@ TEST_F(ClientMessagesTest, PlayingWithoutCompletingALevelLeavesTheStoreUntouched
     }
 }
 
-TEST_F(ClientMessagesTest, ABadStoredTextGivesTheWarningAnEmptyListAndKeepsTheText) {
-    const char* bad[] = {
-        "not json",
-        "",
-        "[1,2]",
-        "{}",
-        R"({"items":[]})",
-        R"({"list":5})",
-        R"({"list":null})",
-        R"({"list":[7]})",
-        R"({"list":[{"bodyCount":"two"}]})",
-        R"({"list":[{"isCompleted":1}]})",
-        R"({"list":[{"clientName":"Ann"})",
+// A stored text that is no list of messages is kept aside under a key of its own and the scene's
+// list stands, so the game stays playable on the profile; the next start finds no stored list.
+TEST_F(ClientMessagesTest, ABadStoredTextIsKeptAsideAndTheScenesListStands) {
+    struct Bad {
+        std::string text;
+        const char* why;  // part of the warning
     };
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
+    const Bad bad[] = {
+        {"not json", "'ClientMessages' is not valid JSON: line 1, column 2"},
+        {"", "is not valid JSON"},
+        {"[1,2]", "does not hold a list"},
+        {"{}", "does not hold a list"},
+        {R"({"items":[]})", "does not hold a list"},
+        {R"({"list":5})", "list: expected a list"},
+        {R"({"list":null})", "list: expected a list"},
+        {R"({"list":[7]})", "list[0]: expected an object"},
+        {R"({"list":[{"bodyCount":"two"}]})", "list[0].bodyCount: expected a whole number"},
+        {R"({"list":[{"bodyCount":4294967296}]})", "list[0].bodyCount: 4294967296 is out of range"},
+        {R"({"list":[{"missionPayment":1e20}]})", "list[0].missionPayment: 1e+20 is out of range"},
+        {R"({"list":[{"isCompleted":1}]})", "list[0].isCompleted: expected true or false"},
+        {R"({"list":[{"clientName":"Ann"})", "is not valid JSON"},
+        {std::string(R"({"list":[{"clientName":"Ann","note":)") + std::string(70, '[') + std::string(70, ']') + "}]}", "nested deeper than 64 levels"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text.substr(0, 60));
         engine::Settings::DeleteAll();
-        engine::Settings::SetString("ClientMessages", text);
+        engine::Settings::SetString("ClientMessages", b.text);
+        engine::Settings::SetString("ClientMessages.unreadable", "an earlier one");
         log->Clear();
         Start(Json::array({Message("Ada Byrne", false), Message("Bo Lund", false)}), 2);
-        EXPECT_EQ(log->Count(kWarning), 1);
-        EXPECT_TRUE(log->ContainsPart("ClientMessagesHandler on 'MailScreen': stored setting ")) << "names the key's trouble";
-        EXPECT_TRUE(Handler()->clientMessages.empty());
-        EXPECT_TRUE(Buttons().empty());
-        EXPECT_EQ(Detail(), "") << "no detail view";
-        EXPECT_EQ(Get<engine::Button>("OKButton")->onClick.ListenerCount(), 0);
-        EXPECT_EQ(engine::Settings::GetString("ClientMessages"), text) << "the stored text is not lost";
+        EXPECT_TRUE(log->ContainsPart(b.why)) << testing::PrintToString(log->Texts());
+        EXPECT_TRUE(log->ContainsPart("ClientMessagesHandler on 'MailScreen': stored setting "));
+        EXPECT_TRUE(log->ContainsPart("; it is kept aside under 'ClientMessages.unreadable.2'; the scene's list of 2 messages is used"));
+        EXPECT_EQ(Shown(Buttons()), (std::vector<std::string>{"Ada Byrne open", "Bo Lund open"}));
+        EXPECT_FALSE(engine::Settings::HasKey("ClientMessages"));
+        EXPECT_EQ(engine::Settings::GetString("ClientMessages.unreadable.2"), b.text) << "the stored text is not lost";
+        EXPECT_EQ(engine::Settings::GetString("ClientMessages.unreadable"), "an earlier one");
     }
-    // A number stored under the key reads as no text at all.
+    // A number stored under the key keeps its kind aside; the next start has no stored list.
     engine::Settings::DeleteAll();
     engine::Settings::SetInt("ClientMessages", 3);
+    Start(Json::array({Message("Ada Byrne", false)}), 1);
+    EXPECT_EQ(engine::Settings::GetInt("ClientMessages.unreadable"), 3);
     log->Clear();
     Start(Json::array({Message("Ada Byrne", false)}), 1);
-    EXPECT_EQ(log->Count(kWarning), 1);
-    EXPECT_TRUE(Buttons().empty());
+    EXPECT_FALSE(log->ContainsPart("stored setting")) << testing::PrintToString(log->Texts());
+    EXPECT_EQ(Shown(Buttons()), (std::vector<std::string>{"Ada Byrne open"}));
 }
 
 // A long list is laid out once when the screen makes its buttons, not once per button (which
