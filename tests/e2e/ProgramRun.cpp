@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <sstream>
 
 extern char** environ;
@@ -66,13 +67,14 @@ Outcome RunScrubline(std::vector<std::string> args, const Interrupt& interrupt) 
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
     char buf[4096];
-    const auto started = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> started;  // the first line on standard output
     bool signalled = interrupt.afterSeconds < 0;
     while (open > 0) {
         int timeoutMs = -1;
-        if (!signalled) {
+        if (!started && texts[0].find('\n') != std::string::npos) started = std::chrono::steady_clock::now();
+        if (!signalled && started) {
             const double left =
-                interrupt.afterSeconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                interrupt.afterSeconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - *started).count();
             if (left <= 0) {
                 kill(pid, interrupt.signal);
                 signalled = true;

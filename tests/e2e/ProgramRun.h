@@ -12,7 +12,9 @@ struct Outcome {
 
 // A signal sent to the program while it runs, as a person pressing Ctrl-C would.
 struct Interrupt {
-    double afterSeconds = 1;  // wall-clock seconds after the start
+    // Wall-clock seconds after the program's first line on standard output (its first frame is
+    // done by then), so a slow start-up on a busy machine does not eat into the wait.
+    double afterSeconds = 1;
     int signal = 2;           // SIGINT
 };
 
