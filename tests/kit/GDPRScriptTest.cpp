@@ -213,7 +213,12 @@ TEST_F(GDPRScriptTest, AnswersFromTheConsentThreadAreHandledOnTheMainThread) {
     UseConsent(config, engine::DeliveryMode::OwnThread);
     QuietController();
     GDPRScript& script = AddScript();
-    for (int i = 0; i < 3000 && !(AdController::isInitialized && ConsentCalls("ConsentForm.Load") == 2 && script.ConsentForm()); ++i) {
+    // The form is looked at every frame, as the main thread's code may at any time.
+    auto done = [&] {
+        const bool formKept = script.ConsentForm() != nullptr;
+        return formKept && AdController::isInitialized && ConsentCalls("ConsentForm.Load") == 2;
+    };
+    for (int i = 0; i < 3000 && !done(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         sdk->Pump(runtime->Options().fixedStep);
         runtime->Frame();
