@@ -8,6 +8,7 @@
 #include "engine/services/consent/ConsentSdk.h"
 #include "engine/ui/Text.h"
 #include "kit/AdConstants.h"
+#include "kit/InappReviewManager.h"
 #include "kit/DeviceSettingsManager.h"
 #include "kit/KitServices.h"
 #include "kit/Network.h"
@@ -87,8 +88,9 @@ void AdController::Awake() {
         engine::Destroy(&GetGameObject());
     else
         instance = engine::Ref<AdController>(this);
-    // No cross-promotion manager, banner backdrop or rating manager exists in this build yet, so
-    // crossPromoManager, bannerBGScript and iapInstance stay empty.
+    // No cross-promotion manager or banner backdrop exists in this build yet, so crossPromoManager
+    // and bannerBGScript stay empty. The rating manager sits beside the controller.
+    iapInstance = engine::Ref<InappReviewManager>(GetGameObject().GetComponent<InappReviewManager>());
     if (engine::GameObject* tiering =
             engine::Resources::Instantiate(DeviceSettingsManager::TemplateName, &GetTransform()))
         remoteDeviceSettings = tiering->GetComponent<DeviceSettingsManager>();

@@ -10,6 +10,8 @@
 #include "kit/DeviceSettingsManager.h"
 #include "kit/InternetAvailabilityTest.h"
 #include "kit/GDPRScript.h"
+#include "kit/InappReviewManager.h"
+#include "kit/NativeAndroidRateDialogListener.h"
 #include "kit/PluginCallbacksTest.h"
 #include "kit/SplashLogoScenee.h"
 
@@ -35,6 +37,8 @@ void RegisterTypes() {
     engine::Registry::Register<GDPRScript>("GDPRScript");
     engine::Registry::Register<SplashLogoScenee>("SplashLogoScenee");
     engine::Registry::Register<PluginCallbacksTest>("PluginCallbacksTest");
+    engine::Registry::Register<InappReviewManager>("InappReviewManager");
+    engine::Registry::Register<NativeAndroidRateDialogListener>("NativeAndroidRateDialogListener");
     engine::RegisterEnumSequence<CorvelindInternetAvailability::ConnectionResult>({"Working", "NetorkCardDisabled", "CannotReachWebsite"});
     engine::Registry::Register<CorvelindInternetAvailability::ConnectionManager>("ConnectionManager");
     engine::Registry::Register<CorvelindInternetAvailability::InternetAvailabilityTest>("InternetAvailabilityTest");
