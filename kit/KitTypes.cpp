@@ -11,6 +11,7 @@
 #include "kit/InternetAvailabilityTest.h"
 #include "kit/GDPRScript.h"
 #include "kit/InappReviewManager.h"
+#include "kit/IOSRateMenuSupportManager.h"
 #include "kit/NativeAndroidRateDialogListener.h"
 #include "kit/PluginCallbacksTest.h"
 #include "kit/SplashLogoScenee.h"
@@ -38,6 +39,7 @@ void RegisterTypes() {
     engine::Registry::Register<SplashLogoScenee>("SplashLogoScenee");
     engine::Registry::Register<PluginCallbacksTest>("PluginCallbacksTest");
     engine::Registry::Register<InappReviewManager>("InappReviewManager");
+    engine::Registry::Register<IOSRateMenuSupportManager>("IOSRateMenuSupportManager");
     engine::Registry::Register<NativeAndroidRateDialogListener>("NativeAndroidRateDialogListener");
     engine::RegisterEnumSequence<CorvelindInternetAvailability::ConnectionResult>({"Working", "NetorkCardDisabled", "CannotReachWebsite"});
     engine::Registry::Register<CorvelindInternetAvailability::ConnectionManager>("ConnectionManager");

@@ -11,6 +11,7 @@
 #include "kit/AdConstants.h"
 #include "kit/AdController.h"
 #include "kit/InappReviewManager.h"
+#include "kit/IOSRateMenuSupportManager.h"
 #include "kit/NativeAndroidRateDialogListener.h"
 #include "kit/PluginCallbacksTest.h"
 #include "tests/kit/AdControllerFixture.h"
@@ -170,6 +171,30 @@ TEST_F(RatePromptTest, TheReviewRoutineWaitsATenthOfARealSecondEvenWhilePaused) 
     Step(0.1);
     EXPECT_TRUE(ended);
     engine::Time::SetTimeScale(1);
+}
+
+TEST_F(RatePromptTest, TheSupportOverlayShowsLoadingForAboutPointEightThreeRealSecondsWhilePaused) {
+    LoadSceneText(R"({"objects": [
+      {"id": "overlay", "name": "Overlay", "components": [
+        {"type": "IOSRateMenuSupportManager", "txt_Loading": "loading", "txt_Ok": "ok"},
+        {"type": "Button", "onClick": [{"target": "overlay", "op": "okButtonCLicked"}]}],
+       "children": [
+        {"id": "loading", "name": "Loading", "active": false, "components": [{"type": "Text", "text": "Loading..."}]},
+        {"id": "ok", "name": "Ok", "components": [{"type": "Text", "text": "Ok"}]}]}]})");
+    Frames(1);
+    EXPECT_EQ(engine::Time::TimeScale(), 0);
+    EXPECT_TRUE(Obj("Loading")->ActiveSelf());
+    EXPECT_FALSE(Obj("Ok")->ActiveSelf());
+    Step(0.78);
+    EXPECT_TRUE(Obj("Loading")->ActiveSelf()) << "still loading before 1 / 1.2 s";
+    Step(0.1);
+    EXPECT_FALSE(Obj("Loading")->ActiveSelf());
+    EXPECT_TRUE(Obj("Ok")->ActiveSelf());
+    EXPECT_EQ(engine::Time::TimeScale(), 0);
+    Obj("Overlay")->GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_EQ(engine::Time::TimeScale(), 1);
+    Frames(1);
+    EXPECT_EQ(Obj("Overlay"), nullptr);
 }
 
 }  // namespace
