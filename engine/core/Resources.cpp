@@ -89,6 +89,23 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
     return std::nullopt;
 }
 
+int Resources::UnloadUnusedAssets() {
+    std::vector<std::shared_ptr<void>> dropped;  // released outside the lock: a resource may hold others
+    {
+        std::lock_guard lock(Mutex());
+        auto& cache = Cache();
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (it->second.use_count() == 1) {
+                dropped.push_back(std::move(it->second));
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return static_cast<int>(dropped.size());
+}
+
 void Resources::ClearCache() {
     std::lock_guard lock(Mutex());
     Cache().clear();

@@ -61,6 +61,9 @@ public:
         Cache()[std::make_pair(std::type_index(typeid(R)), name)] = std::move(resource);
     }
     static void ClearCache();
+    // Drops the cached resources that nothing outside the cache holds any more; what is still in
+    // use stays cached. Returns how many were dropped.
+    static int UnloadUnusedAssets();
 
     // Creates an object from the template of that name (templates/<name>.json, else
     // resources/<name>.json) under parent, or in the active scene. Null, with a log line, when

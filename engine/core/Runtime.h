@@ -30,6 +30,12 @@ struct BuildEntry {
     std::string path;  // relative to an assets root
 };
 
+// The screen's sleep timeout's special values.
+struct SleepTimeout {
+    static constexpr int NeverSleep = -1;
+    static constexpr int SystemSetting = -2;
+};
+
 struct RuntimeOptions {
     bool virtualClock = true;         // fixed step per frame; false follows the wall clock
     double fixedStep = 1.0 / 60.0;    // seconds per frame on the virtual clock
@@ -56,6 +62,9 @@ public:
 
     const RuntimeOptions& Options() const { return options; }
     void SetScreenSize(glm::vec2 size) { options.screenSize = size; }
+
+    // Seconds without input before the screen dims, or SleepTimeout::NeverSleep / SystemSetting.
+    int sleepTimeout = SleepTimeout::SystemSetting;
 
     // Clocks.
     float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
@@ -251,6 +260,12 @@ template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     return Runtime::Current().FindObjectsOfType<T>(includeInactive);
 }
+
+// The screen of the current runtime.
+struct Screen {
+    static int GetSleepTimeout() { return Runtime::Current().sleepTimeout; }
+    static void SetSleepTimeout(int value) { Runtime::Current().sleepTimeout = value; }
+};
 
 struct SceneManager {
     static Scene& GetActiveScene() { return Runtime::Current().ActiveScene(); }

@@ -161,6 +161,10 @@ void Services::OnFrame(Runtime& rt) {
     if (rt.Options().virtualClock && http->ActiveCount() > 0) http->Wait(5);
     http->Poll();
     if (keepsConsent) KeepConsentStatus();
+    if (device->TakeLowMemorySignal()) {
+        device->RaiseLowMemory();
+        rt.SendLowMemory();
+    }
 }
 
 void Services::KeepConsentStatus() {

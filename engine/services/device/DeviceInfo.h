@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,18 @@ public:
     // Identifiers of the installed packages (read by the Android bridge's package manager).
     virtual std::vector<std::string> InstalledPackages() const = 0;
 
-    // The platform's low-memory warning. The frame loop raises it on the main thread when the
-    // operating system asks the program to release memory.
+    // The platform's low-memory warning. The operating system's request (SignalLowMemory, from
+    // any thread) is taken by the frame loop, which raises LowMemory and the components'
+    // OnLowMemory moment on the main thread at its next frame; several requests before that
+    // frame make one warning.
     ServiceEvent<>& LowMemory() { return lowMemory; }
     void RaiseLowMemory() { lowMemory.Raise(); }
+    void SignalLowMemory() { lowMemoryAsked.store(true); }
+    bool TakeLowMemorySignal() { return lowMemoryAsked.exchange(false); }
 
 private:
     ServiceEvent<> lowMemory;
+    std::atomic<bool> lowMemoryAsked{false};
 };
 
 }  // namespace engine

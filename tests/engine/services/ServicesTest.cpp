@@ -4,8 +4,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/HttpClient.h"
 #include "engine/remote/RemoteConfig.h"
@@ -252,6 +255,43 @@ TEST_F(ServicesTest, ConsentObtainedInOneRunIsKeptForTheNext) {
     Frames(1);
     EXPECT_FALSE(Settings::HasKey(Services::ConsentStatusKey));
     Settings::DeleteAll();
+}
+
+}  // namespace
+
+namespace {
+
+struct MemoryWatcher : engine::Component {
+    int warnings = 0;
+    std::thread::id thread;
+    void OnLowMemory() override {
+        ++warnings;
+        thread = std::this_thread::get_id();
+    }
+};
+
+// The operating system asks on a thread of its own; the warning comes at the next frame, on the
+// main thread, to the device's listeners and to every component, once however often it asked.
+TEST_F(ServicesTest, ALowMemoryRequestIsOneWarningAtTheNextFrame) {
+    auto views = InstallTestServices(*runtime, Options());
+    LoadSceneText(R"({"objects": []})", "Empty");
+    auto* watcher = engine::GameObject::Create("Watcher")->AddComponent<MemoryWatcher>();
+    int raised = 0;
+    views.device->LowMemory().Add([&] { ++raised; });
+    Frames(1);
+
+    std::thread os([&] {
+        views.device->SignalLowMemory();
+        views.device->SignalLowMemory();
+    });
+    os.join();
+    EXPECT_EQ(watcher->warnings, 0) << "nothing before the frame";
+    Frames(1);
+    EXPECT_EQ(watcher->warnings, 1);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(watcher->thread, std::this_thread::get_id());
+    Frames(3);
+    EXPECT_EQ(watcher->warnings, 1);
 }
 
 }  // namespace
