@@ -124,6 +124,7 @@ std::unique_ptr<RemoteConfig> Services::MakeRemote() {
     RemoteConfigOptions remoteOptions;
     remoteOptions.source = options.remoteSource;
     remoteOptions.http = http.get();
+    remoteOptions.clock = [this] { return Now(); };
     return std::make_unique<RemoteConfig>(std::move(remoteOptions));
 }
 
@@ -132,9 +133,16 @@ void Services::ReplaceRemoteConfiguration(std::unique_ptr<RemoteConfig> config) 
     remote = config ? std::move(config) : MakeRemote();
 }
 
+Services::WallClock::time_point Services::Now() const {
+    if (!runtime) return WallClock::now() + shift;
+    const auto since = std::chrono::duration<double>(runtime->realTime - attachedAt);
+    return startedAt + std::chrono::duration_cast<WallClock::duration>(since) + shift;
+}
+
 void Services::Attach(Runtime& rt) {
     runtime = &rt;
-    lastFrameTime = rt.realTime;
+    lastFrameTime = attachedAt = rt.realTime;
+    startedAt = WallClock::now();
     // HTTP timeouts count on the same clock as everything else (virtual when headless).
     http->SetClock([&rt] { return rt.realTime; });
     // Loads fail while the network is down: as the last HTTP transfer found it (the internet

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -87,6 +88,14 @@ public:
     HttpClient& Http() override { return *http; }
     const ServicesOptions& Options() const { return options; }
 
+    // The run's date and time: the system's when the runtime took the set over, moving on with
+    // the runtime's real clock from there (virtual when headless, so a run is reproducible), plus
+    // whatever ShiftClock added. Remote configuration's throttling counts on it too.
+    using WallClock = std::chrono::system_clock;
+    WallClock::time_point Now() const;
+    // Moves the date and time on (a test that lets hours pass); main thread only.
+    void ShiftClock(WallClock::duration by) { shift += by; }
+
     void Attach(Runtime& runtime) override;
     void OnFrame(Runtime& runtime) override;
     RemoteConfig& RemoteConfiguration() override { return *remote; }
@@ -99,6 +108,9 @@ private:
     ServicesOptions options;
     Runtime* runtime = nullptr;
     double lastFrameTime = 0;  // the runtime's real clock at the last delivery
+    double attachedAt = 0;     // the runtime's real clock when it took the set over
+    WallClock::time_point startedAt = WallClock::now();
+    WallClock::duration shift{};
     bool keepsConsent = false;  // the consent SDK is the set's own: its status is stored
     int lastConsent = 0;        // the consent status seen at the last frame (ConsentState)
     // Declared so that what others hold on to dies after them: HTTP outlives remote

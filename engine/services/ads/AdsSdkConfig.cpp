@@ -30,6 +30,9 @@ void ReadFormat(ConfigReader& r, const nlohmann::json& json, AdsSdkConfig::Forma
         }
         if (!list.empty()) f.loadErrors = list;
     }
+    f.emptyResultRate = r.Number(json, "emptyResultRate", f.emptyResultRate, 0, 1, where);
+    f.adWithErrorRate = r.Number(json, "adWithErrorRate", f.adWithErrorRate, 0, 1, where);
+    f.noResponseInfoRate = r.Number(json, "noResponseInfoRate", f.noResponseInfoRate, 0, 1, where);
     f.showLatencySeconds = r.Number(json, "showLatencySeconds", f.showLatencySeconds, 0, Forever, where);
     f.showFailureRate = r.Number(json, "showFailureRate", f.showFailureRate, 0, 1, where);
     if (const auto* error = r.Object(json, "showError", where)) {

@@ -58,6 +58,12 @@ struct AdsSdkConfig {
         std::vector<std::string> adapters;  // who serves fills, in turn; empty: the first adapter
         RewardItem reward;                  // rewarded formats
         double refreshSeconds = 0;          // banners: reload while shown; 0: never
+        // Results a real SDK gives now and then, each a share of the loads that fill (0..1, drawn
+        // in this order; together at most 1): a result with neither an ad nor an error, an ad
+        // together with an error, an ad without response information. Banners know only the last.
+        double emptyResultRate = 0;
+        double adWithErrorRate = 0;
+        double noResponseInfoRate = 0;
     };
     struct Screen {
         int widthPixels = 1280;

@@ -102,6 +102,12 @@ AdsSimulation::LoadOutcome AdsSimulation::DecideLoad(AdFormat format, std::strin
             mark -= e.weight;
         }
         outcome.error = AdError{chosen->code, chosen->message, AdError::LoadDomain};
+    } else if (f.emptyResultRate + f.adWithErrorRate + f.noResponseInfoRate > 0) {
+        // Drawn only when asked for, so that configurations without them keep their outcomes.
+        const double odd = Unit(stream);
+        if (odd < f.emptyResultRate) outcome.fill = Fill::Empty;
+        else if (odd < f.emptyResultRate + f.adWithErrorRate) outcome.fill = Fill::AdWithError;
+        else if (odd < f.emptyResultRate + f.adWithErrorRate + f.noResponseInfoRate) outcome.fill = Fill::NoResponseInfo;
     }
     return outcome;
 }
@@ -128,11 +134,11 @@ PaidValue AdsSimulation::DrawPaid(AdFormat format) {
     return PaidValue{value, paid.currencyCode, paid.precision};
 }
 
-std::shared_ptr<SimulatedAdState> AdsSimulation::NewAdState(AdFormat format, std::string adUnitId) {
+std::shared_ptr<SimulatedAdState> AdsSimulation::NewAdState(AdFormat format, std::string adUnitId, bool withResponse) {
     auto state = std::make_shared<SimulatedAdState>();
     state->format = format;
     state->adUnitId = std::move(adUnitId);
-    state->response = NewResponse(format);
+    if (withResponse) state->response = NewResponse(format);
     state->paid = DrawPaid(format);
     const auto f = FormatConfig(format);
     state->reward = Reward{f.reward.type, f.reward.amount};

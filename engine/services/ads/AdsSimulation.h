@@ -34,8 +34,16 @@ public:
         std::string adapter;
         double secondsOnScreen;
     };
+    // How a load that fills comes back.
+    enum class Fill {
+        Ad,              // an ad with its response information
+        Empty,           // neither an ad nor an error
+        AdWithError,     // an ad, and an error beside it
+        NoResponseInfo,  // an ad without response information
+    };
     struct LoadOutcome {
         std::optional<AdError> error;  // nothing: the load fills
+        Fill fill = Fill::Ad;
         double latency = 0;
     };
 
@@ -60,7 +68,7 @@ public:
     // Decided now, on the caller's thread: the draws of a load are taken in call order.
     LoadOutcome DecideLoad(AdFormat format, std::string_view adUnitId);
     // A freshly filled ad's state (response, paid value, expiry from now).
-    std::shared_ptr<SimulatedAdState> NewAdState(AdFormat format, std::string adUnitId);
+    std::shared_ptr<SimulatedAdState> NewAdState(AdFormat format, std::string adUnitId, bool withResponse = true);
     std::shared_ptr<const AdResponseInfo> NewResponse(AdFormat format);
     PaidValue DrawPaid(AdFormat format);
     // A uniform draw in [0, 1) from the format's stream.

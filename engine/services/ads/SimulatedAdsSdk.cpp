@@ -18,7 +18,17 @@ void Load(const std::shared_ptr<AdsSimulation>& core, AdFormat format, std::stri
             done(nullptr, outcome.error);
             return;
         }
-        done(std::make_shared<SimulatedFullScreenAd<Ad>>(core, core->NewAdState(format, unit)), std::nullopt);
+        using Fill = AdsSimulation::Fill;
+        if (outcome.fill == Fill::Empty) {
+            done(nullptr, std::nullopt);
+            return;
+        }
+        auto ad = std::make_shared<SimulatedFullScreenAd<Ad>>(
+            core, core->NewAdState(format, unit, outcome.fill != Fill::NoResponseInfo));
+        std::optional<AdError> beside;
+        if (outcome.fill == Fill::AdWithError)
+            beside = AdError{AdError::InternalError, "Internal error.", AdError::LoadDomain};
+        done(std::move(ad), beside);
     });
 }
 

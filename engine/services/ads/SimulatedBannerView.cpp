@@ -47,7 +47,7 @@ void SimulatedBannerView::Deliver(int loadGeneration, AdsSimulation::LoadOutcome
         std::lock_guard lock(mutex);
         if (destroyed || loadGeneration != generation) return;
         if (!outcome.error) {
-            response = core->NewResponse(AdFormat::Banner);
+            response = outcome.fill == AdsSimulation::Fill::NoResponseInfo ? nullptr : core->NewResponse(AdFormat::Banner);
             paid = core->DrawPaid(AdFormat::Banner);
             clickDrawn = core->Draw(AdFormat::Banner) < f.clickRate;
             loaded = true;

@@ -432,3 +432,68 @@ TEST_F(AdsSdkTest, PaidEventsAreRecordedAndTheCallLogIsMirroredToAFile) {
 
 }  // namespace
 }  // namespace engine::ads
+
+namespace engine::ads {
+namespace {
+
+// The odd results a real SDK gives now and then, asked for by the configuration.
+struct OddResult {
+    const char* name;
+    double AdsSdkConfig::Format::*rate;
+    bool ad;
+    bool error;
+    bool response;
+};
+
+class AdsSdkOddResults : public ::testing::TestWithParam<OddResult> {};
+
+TEST_P(AdsSdkOddResults, LoadsComeBackAsConfigured) {
+    const OddResult odd = GetParam();
+    auto config = servicestest::TestAdsConfig();
+    for (auto format : {AdFormat::Interstitial, AdFormat::Banner}) config.Of(format).*odd.rate = 1;
+    SimulatedAdsSdk sdk(config, DeliveryMode::Synchronous);
+
+    bool called = false;
+    std::shared_ptr<InterstitialAd> ad;
+    std::optional<AdError> error;
+    sdk.LoadInterstitialAd("unit", AdRequest{}, [&](std::shared_ptr<InterstitialAd> a, std::optional<AdError> e) {
+        called = true;
+        ad = std::move(a);
+        error = std::move(e);
+    });
+    sdk.Pump(1);
+    ASSERT_TRUE(called);
+    EXPECT_EQ(ad != nullptr, odd.ad);
+    EXPECT_EQ(error.has_value(), odd.error);
+    if (ad) {
+        EXPECT_EQ(ad->GetResponseInfo() != nullptr, odd.response);
+    }
+
+    // A banner knows only the missing response information; it loads either way.
+    auto banner = sdk.CreateBannerView("banner", AdSize::Banner(), AdPosition::Top);
+    bool loaded = false;
+    banner->onBannerAdLoaded.Add([&] { loaded = true; });
+    banner->LoadAd(AdRequest{});
+    sdk.Pump(1);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(banner->GetResponseInfo() != nullptr, odd.rate != &AdsSdkConfig::Format::noResponseInfoRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, AdsSdkOddResults,
+    ::testing::Values(OddResult{"NeitherAdNorError", &AdsSdkConfig::Format::emptyResultRate, false, false, false},
+                      OddResult{"AdWithAnError", &AdsSdkConfig::Format::adWithErrorRate, true, true, true},
+                      OddResult{"NoResponseInformation", &AdsSdkConfig::Format::noResponseInfoRate, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AdsSdkConfigOddResults, AreReadFromTheFile) {
+    auto config = AdsSdkConfig::Parse(
+        R"({"formats": {"appOpen": {"emptyResultRate": 0.1, "adWithErrorRate": 0.2, "noResponseInfoRate": 0.3}}})", "test");
+    const auto& f = config.Of(AdFormat::AppOpen);
+    EXPECT_DOUBLE_EQ(f.emptyResultRate, 0.1);
+    EXPECT_DOUBLE_EQ(f.adWithErrorRate, 0.2);
+    EXPECT_DOUBLE_EQ(f.noResponseInfoRate, 0.3);
+}
+
+}  // namespace
+}  // namespace engine::ads

@@ -295,3 +295,20 @@ TEST_F(ServicesTest, ALowMemoryRequestIsOneWarningAtTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run's date and time moves with the runtime's clock (virtual here), and a test can let
+// hours pass at once.
+TEST_F(ServicesTest, TheRunsDateAndTimeFollowsTheRuntimeAndCanBeMoved) {
+    using namespace std::chrono;
+    auto views = InstallTestServices(*runtime, Options());
+    const auto start = views.set->Now();
+    Step(10);
+    const double passed = duration<double>(views.set->Now() - start).count();
+    EXPECT_NEAR(passed, 10.0, runtime->Options().fixedStep + 1e-6);
+    views.set->ShiftClock(hours(4));
+    EXPECT_NEAR(duration<double>(views.set->Now() - start).count(), 4 * 3600 + passed, 1e-3);
+}
+
+}  // namespace
