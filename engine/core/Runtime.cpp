@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 
@@ -66,9 +67,15 @@ Runtime::~Runtime() {
     persistentScene.reset();
     for (auto& l : loads) l.built.reset();
     tweens.reset();
+    systemsBySlot.clear();
     systems.clear();
     services.reset();  // after the scenes: components may still call a service while torn down
     current = previous;
+}
+
+size_t Runtime::NextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1);
 }
 
 Runtime& Runtime::Current() {
@@ -142,7 +149,9 @@ void Runtime::RunFrames(int count) {
 }
 
 void Runtime::RunStartPhase() {
-    std::vector<Ref<Component>> batch;
+    // Two buffers trade places, so that components waiting to be enabled cost no allocation.
+    std::vector<Ref<Component>>& batch = startBatch;
+    batch.clear();
     batch.swap(pendingStart);
     for (auto& ref : batch) {
         Component* c = ref.Get();
@@ -154,6 +163,7 @@ void Runtime::RunStartPhase() {
         c->started = true;
         SafeCall(*c, "Start", [&] { c->Start(); });
     }
+    batch.clear();
 }
 
 void Runtime::RunUpdatePhase() {

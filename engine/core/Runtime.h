@@ -114,21 +114,24 @@ public:
     }
     GameObject* Find(std::string_view name);  // an active object by name
 
-    // Systems, created on first use and kept for the runtime's life.
+    // Systems, created on first use and kept for the runtime's life. Looked up by a number per
+    // system type, since queries (a ray per particle) ask for them all the time.
     template <class T>
     T& System() {
-        auto it = systems.find(typeid(T));
-        if (it == systems.end()) {
-            auto sys = std::make_unique<T>();
-            T* raw = sys.get();
-            systemOrder.push_back(raw);
-            systems.emplace(typeid(T), std::move(sys));
-            return *raw;
-        }
-        return static_cast<T&>(*it->second);
+        if (T* found = FindSystem<T>()) return *found;
+        auto sys = std::make_unique<T>();
+        T* raw = sys.get();
+        systemOrder.push_back(raw);
+        systems.emplace(typeid(T), std::move(sys));
+        size_t slot = SystemSlot<T>();
+        if (systemsBySlot.size() <= slot) systemsBySlot.resize(slot + 1, nullptr);
+        systemsBySlot[slot] = raw;
+        return *raw;
     }
     template <class T>
     T* FindSystem() {
+        size_t slot = SystemSlot<T>();
+        if (slot < systemsBySlot.size()) return static_cast<T*>(systemsBySlot[slot]);
         auto it = systems.find(typeid(T));
         return it == systems.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -229,6 +232,7 @@ private:
     void Unlist(Component& c);
     void CloseHoles();
     std::vector<Ref<Component>> pendingStart;
+    std::vector<Ref<Component>> startBatch;  // the start phase's working list
     std::vector<Object*> destroyQueue;
     std::vector<DelayedDestroy> delayedDestroys;
     std::vector<RoutineEntry> routines;
@@ -240,6 +244,13 @@ private:
     std::vector<PendingLoad> loads;
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems;
     std::vector<EngineSystem*> systemOrder;
+    std::vector<EngineSystem*> systemsBySlot;  // by SystemSlot<T>(); emptied before the systems go
+    static size_t NextSystemSlot();
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
     std::unique_ptr<Tweens> tweens;
     std::unique_ptr<RuntimeServices> services;
     double wallStart = 0;

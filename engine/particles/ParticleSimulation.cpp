@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleSimulation.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/particles/ParticleSystem.h"
 
@@ -24,8 +25,13 @@ void ParticleSimulation::Step(float dt) {
     stepping.clear();
     for (auto& s : systems)
         if (ParticleSystem* p = s.Get(); p && p->IsActiveAndEnabled()) stepping.push_back(p);
-    // Every system steps before any handler runs, so handlers never see a half-stepped world.
-    for (ParticleSystem* p : stepping) p->Step(dt);
+    // Every system steps before any handler runs, so handlers never see a half-stepped world,
+    // and the world stands still meanwhile: one ray batch serves every system's collisions.
+    std::optional<RayBatch> rays;
+    for (ParticleSystem* p : stepping) {
+        if (p->collision.enabled && !rays) rays.emplace();
+        p->Step(dt, rays ? &*rays : nullptr);
+    }
     for (ParticleSystem* p : stepping)
         if (IsAlive(p)) p->SendCollisionMessages();
 }

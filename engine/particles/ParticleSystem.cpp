@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <glm/gtc/constants.hpp>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
@@ -144,7 +145,7 @@ void ParticleSystem::Spawn(Particle& p) {
     p.startSize = startSize;
 }
 
-bool ParticleSystem::Advance(Particle& p, float t, const glm::vec3& gravity) {
+bool ParticleSystem::Advance(Particle& p, float t, const glm::vec3& gravity, RayBatch* rays) {
     p.remainingLifetime -= t;
     if (p.remainingLifetime <= 0) return false;
     p.velocity += gravity * t;
@@ -156,8 +157,8 @@ bool ParticleSystem::Advance(Particle& p, float t, const glm::vec3& gravity) {
     glm::vec3 path = next - p.position;
     float length = glm::length(path);
     RaycastHit hit;
-    if (!(length > 0) || !Physics::Raycast(p.position, path / length, hit, length, collision.collidesWith,
-                                           QueryTriggerInteraction::Ignore)) {
+    if (!(length > 0) ||
+        !rays->Raycast(p.position, path / length, hit, length, collision.collidesWith, QueryTriggerInteraction::Ignore)) {
         p.position = next;
         return true;
     }
@@ -174,15 +175,19 @@ bool ParticleSystem::Advance(Particle& p, float t, const glm::vec3& gravity) {
     return true;
 }
 
-void ParticleSystem::Step(float dt) {
+void ParticleSystem::Step(float dt, RayBatch* rays) {
     if (!(dt > 0)) return;
     ClearRecords();
     glm::vec3 gravity = gravityModifier != 0 ? Physics::Gravity() * gravityModifier : glm::vec3(0);
+    std::optional<RayBatch> own;
+    if (collision.enabled && !rays) rays = &own.emplace();
 
     size_t kept = 0;
-    for (size_t i = 0; i < particles.size(); ++i) {
-        Particle p = particles[i];
-        if (Advance(p, dt, gravity)) particles[kept++] = p;
+    const size_t count = particles.size();
+    Particle* all = particles.data();
+    for (size_t i = 0; i < count; ++i) {
+        Particle p = all[i];
+        if (Advance(p, dt, gravity, rays)) all[kept++] = p;
     }
     particles.resize(kept);
 
@@ -203,7 +208,7 @@ void ParticleSystem::Step(float dt) {
                 double bornAt = std::clamp((m - before) / rate, 0.0, window);
                 Particle p;
                 Spawn(p);
-                if (Advance(p, static_cast<float>(dt - bornAt), gravity)) particles.push_back(p);
+                if (Advance(p, static_cast<float>(dt - bornAt), gravity, rays)) particles.push_back(p);
             }
         }
         if (!looping && playTime >= duration) emitting = false;
@@ -211,29 +216,39 @@ void ParticleSystem::Step(float dt) {
     if (playing && !emitting && particles.empty()) playing = false;
 }
 
+size_t ParticleSystem::FindGroup(const GameObject* other) const {
+    if (lastGroup < groupCount && groups[lastGroup].key == other) return lastGroup;
+    for (size_t g = 0; g < groupCount; ++g)
+        if (groups[g].key == other) return g;
+    return groupCount;
+}
+
 void ParticleSystem::Record(GameObject& other, const ParticleCollisionEvent& event) {
-    auto [it, fresh] = groupIndex.try_emplace(&other, groupCount);
-    if (fresh) {
+    size_t g = FindGroup(&other);
+    if (g == groupCount) {
         if (groupCount == groups.size()) groups.emplace_back();
-        groups[groupCount].object = Ref<GameObject>(&other);
+        groups[g].key = &other;
+        groups[g].object = Ref<GameObject>(&other);
         ++groupCount;
     }
-    groups[it->second].events.push_back(event);
+    lastGroup = g;
+    groups[g].events.push_back(event);
 }
 
 void ParticleSystem::ClearRecords() {
     for (size_t g = 0; g < groupCount; ++g) {
         groups[g].events.clear();
         groups[g].object.Reset();
+        groups[g].key = nullptr;
     }
     groupCount = 0;
-    groupIndex.clear();
+    lastGroup = 0;
 }
 
 int ParticleSystem::GetCollisionEvents(GameObject& other, std::vector<ParticleCollisionEvent>& out) const {
-    auto it = groupIndex.find(&other);
-    if (it == groupIndex.end() || groups[it->second].object.Get() != &other) return 0;
-    const auto& events = groups[it->second].events;
+    size_t g = FindGroup(&other);
+    if (g == groupCount || groups[g].object.Get() != &other) return 0;
+    const auto& events = groups[g].events;
     size_t n = std::min(events.size(), out.size());
     std::copy_n(events.begin(), n, out.begin());
     return static_cast<int>(n);

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <random>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -59,8 +58,9 @@ public:
     std::vector<GameObject*> CollidedObjects() const;
 
     // One simulation step of dt game seconds: clears the last step's records, then ages, moves,
-    // collides and emits. Sends nothing; see SendCollisionMessages.
-    void Step(float dt);
+    // collides and emits. Sends nothing; see SendCollisionMessages. `rays` serves the collision
+    // rays when the caller steps several systems against the same world (one is made otherwise).
+    void Step(float dt, RayBatch* rays = nullptr);
     // Delivers this step's particle-collision moments to the components of this object.
     void SendCollisionMessages();
 
@@ -70,6 +70,7 @@ public:
 
 private:
     struct HitGroup {
+        const GameObject* key = nullptr;  // identity within the step; `object` tells liveness
         Ref<GameObject> object;
         std::vector<ParticleCollisionEvent> events;
     };
@@ -78,8 +79,10 @@ private:
     float Random01();
     void Spawn(Particle& p);
     // Moves p for t game seconds against the world; false when it died.
-    bool Advance(Particle& p, float t, const glm::vec3& gravity);
+    bool Advance(Particle& p, float t, const glm::vec3& gravity, RayBatch* rays);
     void Record(GameObject& other, const ParticleCollisionEvent& event);
+    // This step's group of an object, or groupCount when it has none.
+    size_t FindGroup(const GameObject* other) const;
     void ClearRecords();
 
     std::vector<Particle> particles;
@@ -90,7 +93,7 @@ private:
     std::mt19937 rng;
     std::vector<HitGroup> groups;  // slots [0, groupCount) belong to this step; the rest keep capacity
     size_t groupCount = 0;
-    std::unordered_map<const GameObject*, size_t> groupIndex;
+    size_t lastGroup = 0;  // consecutive hits are mostly on one object
     std::vector<Component*> receivers;  // reused by SendCollisionMessages
 };
 

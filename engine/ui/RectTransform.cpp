@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -37,12 +36,15 @@ Canvas* RectTransform::RootCanvas() const {
 }
 
 void RectTransform::UpdateLayout() {
-    std::vector<RectTransform*> chain;
-    for (RectTransform* r = this; r; r = r->ParentRect()) chain.push_back(r);
-    RectTransform* top = chain.back();
-    if (top->IsScreenRoot()) top->LayoutAsScreen(Input::ScreenSize());
-    else top->LayoutIn(Rect{});
-    for (size_t i = chain.size() - 1; i-- > 0;) chain[i]->LayoutIn(chain[i + 1]->rect);
+    // The rectangles above first, top down; interface trees are shallow.
+    if (RectTransform* parent = ParentRect()) {
+        parent->UpdateLayout();
+        LayoutIn(parent->rect);
+    } else if (IsScreenRoot()) {
+        LayoutAsScreen(Input::ScreenSize());
+    } else {
+        LayoutIn(Rect{});
+    }
 }
 
 void RectTransform::LayoutIn(const Rect& parent) {

@@ -47,6 +47,19 @@ bool Physics::CapsuleCast(const glm::vec3& point1, const glm::vec3& point2, floa
     return World().CapsuleCast(point1, point2, radius, direction, hit, maxDistance, layerMask, triggers);
 }
 
+RayBatch::RayBatch() : world(&World()) {
+    world->SyncStructure();
+    world->WorldBounds(lo, hi);
+    triggersByDefault = world->queriesHitTriggers;
+}
+
+bool RayBatch::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                       int layerMask, QueryTriggerInteraction triggers) {
+    bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                       (triggers == QueryTriggerInteraction::UseGlobal && triggersByDefault);
+    return world->CastRayWithin(origin, direction, hit, maxDistance, layerMask, hitTriggers, lo, hi);
+}
+
 glm::vec3 Physics::Gravity() { return World().Gravity(); }
 void Physics::SetGravity(const glm::vec3& g) { World().SetGravity(g); }
 bool Physics::QueriesHitTriggers() { return World().queriesHitTriggers; }

@@ -8,6 +8,7 @@ namespace engine {
 
 class Collider;
 class GameObject;
+class PhysicsWorld;
 class Transform;
 class Rigidbody;
 
@@ -79,6 +80,23 @@ struct Physics {
     static bool GetIgnoreLayerCollision(int a, int b);
     // Brings every collider and body up to its transform now instead of at the next step.
     static void SyncTransforms();
+};
+
+// Many rays cast in a row while nothing changes the world, such as one step of particles: the
+// runtime's world is looked up, the active scene's settings and pending colliders are brought in
+// and the world's bounds are taken once, when the batch is made. Each cast then finds what
+// Physics::Raycast finds. Make one per burst of rays and drop it before the world changes.
+class RayBatch {
+public:
+    RayBatch();
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance = 1e30f,
+                 int layerMask = Layers::DefaultRaycastMask,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+private:
+    PhysicsWorld* world;
+    glm::vec3 lo{0.0f}, hi{0.0f};  // the world's bounds
+    bool triggersByDefault;
 };
 
 }  // namespace engine

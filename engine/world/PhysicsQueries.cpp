@@ -300,13 +300,16 @@ void WalkBroadphase(const btDbvtBroadphase& bp, RayQuery& q) {
     WalkTree(bp.m_sets[0], q, inv);
 }
 
-// How far a ray from `origin` can go before it has left everything in the world.
+// How far a ray from `origin` can go before it has left the world's bounds.
+float ReachOfWorld(const glm::vec3& lo, const glm::vec3& hi, const glm::vec3& origin) {
+    glm::vec3 far = glm::max(glm::abs(origin - lo), glm::abs(origin - hi));
+    return glm::length(far) + 1.0f;
+}
+
 float ReachOfWorld(btBroadphaseInterface& bp, const glm::vec3& origin) {
     btVector3 mn, mx;
     bp.getBroadphaseAabb(mn, mx);
-    glm::vec3 lo = ToGlm(mn), hi = ToGlm(mx);
-    glm::vec3 far = glm::max(glm::abs(origin - lo), glm::abs(origin - hi));
-    return glm::length(far) + 1.0f;
+    return ReachOfWorld(ToGlm(mn), ToGlm(mx), origin);
 }
 
 bool PassesFilter(const Slot* slot, int mask, bool hitTriggers, const BodySlot* ignore) {
@@ -401,10 +404,34 @@ bool PhysicsWorld::RaycastInStep(const glm::vec3& origin, const glm::vec3& direc
 
 bool PhysicsWorld::CastRay(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
                            int layerMask, bool hitTriggers, const Rigidbody* ignore) {
+    glm::vec3 lo, hi;
+    WorldBounds(lo, hi);
+    return CastRayWithin(origin, direction, hit, maxDistance, layerMask, hitTriggers, lo, hi, ignore);
+}
+
+void PhysicsWorld::WorldBounds(glm::vec3& lo, glm::vec3& hi) const {
+    btVector3 mn, mx;
+    broadphase->getBroadphaseAabb(mn, mx);
+    lo = ToGlm(mn);
+    hi = ToGlm(mx);
+}
+
+bool PhysicsWorld::CastRayWithin(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                                 float maxDistance, int layerMask, bool hitTriggers, const glm::vec3& lo,
+                                 const glm::vec3& hi, const Rigidbody* ignore) {
+    // A short ray stays within maxDistance of its origin along every axis: one that cannot reach
+    // the world's bounds is done before any square root.
+    if (maxDistance < 1e30f &&
+        (origin.x + maxDistance < lo.x || origin.x - maxDistance > hi.x || origin.y + maxDistance < lo.y ||
+         origin.y - maxDistance > hi.y || origin.z + maxDistance < lo.z || origin.z - maxDistance > hi.z))
+        return false;
     float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(len)) return false;
     RayQuery q{origin, direction / len, 0, layerMask, hitTriggers, ignore ? ignore->slot : nullptr, false, {}};
-    q.length = std::min(maxDistance, ReachOfWorld(*broadphase, origin));
+    // The reach is at least 1 beyond the farthest bound along any one axis; only a longer ray needs it exactly.
+    glm::vec3 far = glm::max(glm::abs(origin - lo), glm::abs(origin - hi));
+    q.length = maxDistance <= 1.0f + std::max({far.x, far.y, far.z}) ? maxDistance
+                                                                      : std::min(maxDistance, ReachOfWorld(lo, hi, origin));
     WalkBroadphase(*broadphase, q);
     if (!q.found) return false;
     hit = q.best;

@@ -877,7 +877,8 @@ void PhysicsWorld::WriteBack(BodySlot& b) {
 
 
 void PhysicsWorld::DetectTriggers() {
-    std::vector<PairKey> now;
+    std::vector<PairKey>& now = overlapping;
+    now.clear();
     int count = dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -914,7 +915,7 @@ void PhysicsWorld::DetectTriggers() {
             ++j;
         }
     }
-    contacts = std::move(now);
+    contacts.swap(now);
 }
 
 void PhysicsWorld::DeliverEvents() {

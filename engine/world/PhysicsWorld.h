@@ -73,6 +73,12 @@ public:
     // cast while the world steps (wheels).
     bool RaycastInStep(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
                        int layerMask, const Rigidbody* ignore);
+    // The bounds of everything in the world, as the broadphase holds them.
+    void WorldBounds(glm::vec3& lo, glm::vec3& hi) const;
+    // A ray against the world as it stands (no bringing up to date), within bounds taken earlier.
+    bool CastRayWithin(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                       int layerMask, bool hitTriggers, const glm::vec3& lo, const glm::vec3& hi,
+                       const Rigidbody* ignore = nullptr);
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                        int layerMask, QueryTriggerInteraction triggers);
     // `skipSeparating` leaves out surfaces the capsule is moving away from (touching ones included).
@@ -181,6 +187,7 @@ private:
     double accumulator = 0;
 
     std::vector<PairKey> contacts;  // trigger pairs overlapping after the last step, sorted
+    std::vector<PairKey> overlapping;  // this step's pairs while they are compared; keeps its capacity
     std::vector<TriggerEvent> events;
     bool delivering = false;
 
