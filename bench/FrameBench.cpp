@@ -26,6 +26,9 @@
 #include "game/WaterSprayBtn.h"
 #include "kit/KitTypes.h"
 
+// The replacement operators below pair malloc with free by design; GCC sees only new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // A counting allocator: while a frame is being counted, every allocation keeps the return
 // addresses of its callers, so that it can be put down to the code that asked for it.
 namespace {
