@@ -223,7 +223,7 @@ void AdController::OnLowMemory() {
     Log::Info("---------Device is on Low Memory Settings---------");
     ApplyLowMemoryTiering();
     AdConstants::EnableGC();
-    engine::Resources::ClearCache();  // what nothing else holds is released
+    engine::Resources::UnloadUnusedAssets();  // what nothing else holds is released
 }
 
 void AdController::OnValidate() {
