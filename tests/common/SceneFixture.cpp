@@ -23,9 +23,14 @@ SceneFixture::~SceneFixture() {
     log.reset();
 }
 
+const std::filesystem::path& SceneFixture::SceneFolder() {
+    static const test::TempFolder folder;
+    return folder.Path();
+}
+
 engine::Scene& SceneFixture::LoadSceneText(const std::string& json, const std::string& name) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("scrubline-scenes-" + std::to_string(::getpid()));
+    const fs::path& dir = SceneFolder();
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes" / (name + ".json")) << json;
     auto roots = engine::Resources::Roots();

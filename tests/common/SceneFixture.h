@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ protected:
     void Frames(int n) { runtime->RunFrames(n); }
     // Builds a scene from JSON text and makes it the active one (through a build entry).
     engine::Scene& LoadSceneText(const std::string& json, const std::string& name = "Test");
+    // The folder scene texts are written to, first among the resource roots; one per test
+    // process, removed when it ends.
+    static const std::filesystem::path& SceneFolder();
     // The first object of that name in the loaded scenes, switched off or not.
     engine::GameObject* Obj(const std::string& name) const;
     // The first component T on that object.

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 namespace test {
 
@@ -13,6 +14,8 @@ public:
 
     const std::filesystem::path& Path() const { return path; }
     std::filesystem::path operator/(const std::filesystem::path& name) const { return path / name; }
+    // Writes `text` to a file under the folder (making its folders) and returns its path.
+    std::filesystem::path Write(const std::string& name, const std::string& text) const;
 
 private:
     std::filesystem::path path;

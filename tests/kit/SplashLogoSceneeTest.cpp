@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/GameObject.h"
 #include "kit/AdController.h"
@@ -27,7 +26,7 @@ protected:
     void LoadLogo(const std::string& text) {
         // The build: the logo scene, then "Splash" (an empty scene of the same folder).
         namespace fs = std::filesystem;
-        const fs::path dir = fs::temp_directory_path() / ("scrubline-scenes-" + std::to_string(::getpid()));
+        const fs::path& dir = SceneFolder();
         fs::create_directories(dir / "scenes");
         std::ofstream(dir / "scenes" / "Splash.json") << R"({"objects": []})";
         LoadSceneText(text, "Logo");

@@ -1,6 +1,5 @@
 #include "tests/window/WindowFixture.h"
 
-#include <unistd.h>
 
 #include <fstream>
 
@@ -23,7 +22,7 @@ void WindowFixture::SetUp() {
 void WindowFixture::WriteAsset(const std::string& relativePath, const std::string& content) {
     namespace fs = std::filesystem;
     // The folder the scene fixture loads its scene texts from.
-    fs::path dir = fs::temp_directory_path() / ("scrubline-scenes-" + std::to_string(::getpid()));
+    const fs::path& dir = SceneFolder();
     fs::create_directories((dir / relativePath).parent_path());
     std::ofstream(dir / relativePath, std::ios::binary) << content;
     auto roots = engine::Resources::Roots();

@@ -1,10 +1,10 @@
 #pragma once
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/common/TempFolder.h"
 
 namespace servicestest {
 
@@ -14,30 +14,6 @@ inline std::filesystem::path Asset(const std::string& relative) {
     return std::filesystem::path(root && *root ? root : "assets") / relative;
 }
 
-// A fresh folder under the temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scrubline-services-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path; }
-    std::filesystem::path Write(const std::string& name, const std::string& text) const {
-        const auto file = path / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-
-private:
-    std::filesystem::path path;
-};
+using TempFolder = test::TempFolder;
 
 }  // namespace servicestest
