@@ -18,6 +18,7 @@
 #include "kit/AdController.h"
 #include "kit/CorvelindAnalysisManager.h"
 #include "kit/KitServices.h"
+#include "tests/kit/AdControllerFixture.h"
 #include "tests/kit/KitFixture.h"
 
 namespace {
@@ -388,16 +389,7 @@ protected:
     }
     ~ThreadedBannerTest() override { AdController::bannerLoadingSuccessfulMethod.Remove({nullptr, &offMain}); }
 
-    // Frames until done() holds, a few wall-clock seconds at most.
-    bool FramesUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            runtime->Frame();
-        }
-        return true;
-    }
+    bool FramesUntil(const std::function<bool()>& done) { return kittest::FramesUntil(*runtime, done); }
 
     std::atomic<int> offMain{0};
 };

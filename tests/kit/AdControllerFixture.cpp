@@ -1,5 +1,8 @@
 #include "tests/kit/AdControllerFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/GameObject.h"
 #include "kit/AdConstants.h"
 #include "kit/KitServices.h"
@@ -93,6 +96,33 @@ AdControllerFixture::~AdControllerFixture() {
     engine::MainThreadQueue::Clear();
     ResetControllerClass();
 }
+
+void AdControllerFixture::UseThreadedSdk() {
+    auto config = QuickAdsConfig();
+    for (auto& f : config.formats) {
+        f.loadLatencySeconds = 0.02;
+        f.showLatencySeconds = 0.01;
+        f.displaySeconds = 0.05;
+    }
+    kit::KitServices::Use({});
+    sdk = std::make_unique<engine::ads::SimulatedAdsSdk>(config, engine::DeliveryMode::OwnThread);
+    kit::KitServices::Set replaced;
+    replaced.ads = sdk.get();
+    replaced.consent = &consent;
+    kit::KitServices::Use(replaced);
+}
+
+bool FramesUntil(engine::Runtime& runtime, const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        runtime.Frame();
+    }
+    return true;
+}
+
+bool AdControllerFixture::FramesUntil(const std::function<bool()>& done) { return kittest::FramesUntil(*runtime, done); }
 
 TestAdController& AdControllerFixture::AddController(bool started) {
     if (!started) AdController::isInitialized = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,11 +65,21 @@ protected:
     // The format's configuration, changed in place.
     void Configure(engine::ads::AdFormat format, const std::function<void(engine::ads::AdsSdkConfig::Format&)>& change);
     void SetOnline(bool on);
+    // Replaces the SDK by one that delivers on its own thread, as on a device, with short
+    // latencies (loads 20 ms, shows 10 ms, ads up 50 ms); ThreadSanitizer watches the tests
+    // that use it. The fixture takes it down after the runtime.
+    void UseThreadedSdk();
+    // Frames on the main thread until done() holds, giving the SDK's thread real time (a few
+    // wall-clock seconds at most).
+    bool FramesUntil(const std::function<bool()>& done);
 
     std::unique_ptr<engine::ads::SimulatedAdsSdk> sdk;
     StubConsent consent;
     bool online = true;
 };
+
+// Frames of `runtime` until done() holds, a few wall-clock seconds at most (for SDKs on their own thread).
+bool FramesUntil(engine::Runtime& runtime, const std::function<bool()>& done);
 
 // Every listener of the controller's 32 events dropped.
 void ClearControllerEvents();

@@ -17,33 +17,7 @@ using AdType = kit::AdController::AdType;
 // thread, where the controller's state lives (ThreadSanitizer watches this test).
 class AdControllerThreadsTest : public kittest::AdControllerFixture {
 protected:
-    AdControllerThreadsTest() {
-        auto config = kittest::QuickAdsConfig();
-        for (auto& f : config.formats) {
-            f.loadLatencySeconds = 0.02;
-            f.showLatencySeconds = 0.01;
-            f.displaySeconds = 0.05;
-        }
-        threaded = std::make_unique<engine::ads::SimulatedAdsSdk>(config, engine::DeliveryMode::OwnThread);
-        kit::KitServices::Set replaced;
-        replaced.ads = threaded.get();
-        replaced.consent = &consent;
-        kit::KitServices::Use(replaced);
-    }
-    ~AdControllerThreadsTest() override {
-        runtime.reset();
-        kit::KitServices::Use({});
-        threaded.reset();
-    }
-    // Frames on the main thread until done() holds, giving the SDK's thread real time.
-    bool FramesUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            runtime->Frame();
-        }
-        return done();
-    }
-    std::unique_ptr<engine::ads::SimulatedAdsSdk> threaded;
+    AdControllerThreadsTest() { UseThreadedSdk(); }
 };
 
 TEST_F(AdControllerThreadsTest, LoadShowAndCloseFromTheSdksThreadAreHandledOnTheMainThread) {
@@ -65,7 +39,7 @@ TEST_F(AdControllerThreadsTest, LoadShowAndCloseFromTheSdksThreadAreHandledOnThe
     ASSERT_TRUE(FramesUntil([&] { return log->Contains("(------ CLOSED INTERSTITIAL AD ------"); }));
     EXPECT_TRUE(log->Contains("(------ PAID EVENT INTERSTITIAL AD ------"));
     EXPECT_EQ(closedOn, mainThread);
-    EXPECT_TRUE(FramesUntil([&] { return threaded->Calls().Count("InterstitialAd.Load") == 2; }));
+    EXPECT_TRUE(FramesUntil([&] { return sdk->Calls().Count("InterstitialAd.Load") == 2; }));
 }
 
 }  // namespace
