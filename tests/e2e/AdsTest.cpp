@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -102,12 +103,14 @@ RunRecord Autoplay(const test::TempFolder& temp, const fs::path& assets) {
     return run;
 }
 
-// An --assets folder whose probe pages and remote configuration are the test's.
-fs::path Overlay(const test::TempFolder& temp, const std::vector<std::string>& pages, const json& remote) {
+// An --assets folder whose probe pages are the test's, and its remote configuration when one is
+// given (otherwise the shipped default applies).
+fs::path Overlay(const test::TempFolder& temp, const std::vector<std::string>& pages,
+                 const std::optional<json>& remote = std::nullopt) {
     const fs::path dir = temp / "assets";
     fs::create_directories(dir / "resources");
     std::ofstream(dir / "resources" / "WebsiteSettingsData.json") << json{{"websitesToPing", pages}}.dump();
-    std::ofstream(dir / "remote_config.json") << remote.dump();
+    if (remote) std::ofstream(dir / "remote_config.json") << remote->dump();
     return dir;
 }
 
@@ -307,6 +310,34 @@ TEST_F(AdsOnline, PaidRevenueAddsUpToWhatTheSdkPaid) {
     }
     engine::Settings::Close();
     EXPECT_EQ(run->Events(run->cloudEvents, "paid_ad_impressions_new").size(), reports);
+}
+
+// The run as a person types it: only the probe's page is the test's, so the shipped remote default
+// holds, app-open switches on. The start-of-game app-open request goes first, and the formats after
+// it still fill as the SDK configuration says.
+TEST(AdsShippedDefault, AfterTheStartOfGameAppOpenRequestTheOtherFormatsFill) {
+    OnlineServer online;
+    test::TempFolder temp;
+    const json shipped = json::parse(std::ifstream(fs::path(SCRUBLINE_ASSETS_DIR) / "remote_config.json"));
+    ASSERT_TRUE(shipped.value("First_Time_AppOpen", false) && shipped.value("AppOpen_Ad_Active", false))
+        << "this run is about the shipped app-open switches";
+    const KitScene scene = KitScene::Load();
+    const RunRecord run = Autoplay(temp, Overlay(temp, {online.server.Url("/")}));
+    ExpectPlayedToTheEnd(run);
+    ASSERT_TRUE(run.Logged("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------")) << run.Everything();
+    const auto appOpenLoads = run.Calls("AppOpenAd.Load");
+    const auto interstitialLoads = run.Calls("InterstitialAd.Load", scene.interstitialUnit);
+    const auto bannerLoads = run.Calls("BannerView.LoadAd", scene.bannerUnit);
+    ASSERT_FALSE(appOpenLoads.empty()) << run.Everything();
+    ASSERT_FALSE(interstitialLoads.empty()) << run.Everything();
+    ASSERT_FALSE(bannerLoads.empty()) << run.Everything();
+    EXPECT_LT(appOpenLoads[0].at("seq").get<int>(), interstitialLoads[0].at("seq").get<int>())
+        << "the app-open request comes first";
+    EXPECT_TRUE(run.Logged("------ OPEN AD LOADED -------")) << run.Everything();
+    EXPECT_TRUE(run.Logged("(------ INTERSTITIAL AD LOADED ------")) << run.Everything();
+    EXPECT_TRUE(run.Logged("------ BANNER AD LOADED -------")) << run.Everything();
+    EXPECT_FALSE(run.Calls("InterstitialAd.Paid", scene.interstitialUnit).empty()) << "Play shows the interstitial";
+    EXPECT_FALSE(run.Calls("BannerView.Paid", scene.bannerUnit).empty()) << "the banner is seen";
 }
 
 TEST(AdsLowEnd, DeviceMarkedLowEndLoadsNothingAndPlaysOn) {
