@@ -36,6 +36,14 @@ struct RunRecord {
     e2e::Outcome outcome;
     std::vector<std::string> log;  // <profile>/scrubline.log, info lines included
     std::size_t sdkInitializations = 0;
+    std::vector<json> calls;  // the ads SDK's call record of this run only
+
+    std::vector<json> Calls(const std::string& name) const {
+        std::vector<json> out;
+        for (const json& c : calls)
+            if (c.at("call") == name) out.push_back(c);
+        return out;
+    }
 
     bool Said(const std::string& line) const {
         return std::find(outcome.lines.begin(), outcome.lines.end(), line) != outcome.lines.end();
@@ -53,9 +61,14 @@ RunRecord Autoplay(const fs::path& profile, const fs::path& assets) {
     run.outcome = e2e::RunScrubline({"--autoplay", "--headless", "--profile", profile.string(), "--assets", assets.string()});
     std::ifstream in(profile / "scrubline.log");
     for (std::string line; std::getline(in, line);) run.log.push_back(line);
+    // The record runs on in the profile from run to run; each run's numbering starts again at 1.
     std::ifstream calls(profile / "ads_sdk_calls.jsonl");
-    for (std::string line; std::getline(calls, line);)
-        run.sdkInitializations += json::parse(line).at("call") == "MobileAds.Initialize";
+    for (std::string line; std::getline(calls, line);) {
+        json call = json::parse(line);
+        run.sdkInitializations += call.at("call") == "MobileAds.Initialize";
+        if (call.at("seq") == 1) run.calls.clear();
+        run.calls.push_back(std::move(call));
+    }
     return run;
 }
 
@@ -79,6 +92,25 @@ TEST(ConsentEndToEnd, FirstRunAsksForConsentTheSecondRemembersIt) {
     EXPECT_TRUE(first.Logged("cccengine.consent.ConsentDebugSettings")) << first.Everything();
     EXPECT_TRUE(first.Logged("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------")) << first.Everything();
     EXPECT_EQ(first.sdkInitializations, 1u) << "the ads start once, after the answer";
+
+    // The logo's start-of-game app-open request at its 6 s mark, while the form is still up; the
+    // answer starts the ads, whose listener moves on to "Splash" before the logo's 12 s are over,
+    // and the first loading screen shows the app-open ad ("First_Time_AppOpen" is on as shipped).
+    const auto appOpenLoads = first.Calls("AppOpenAd.Load");
+    const auto initialize = first.Calls("MobileAds.Initialize");
+    const auto appOpenShows = first.Calls("AppOpenAd.Show");
+    ASSERT_FALSE(appOpenLoads.empty()) << first.Everything();
+    ASSERT_EQ(initialize.size(), 1u) << first.Everything();
+    ASSERT_EQ(appOpenShows.size(), 1u) << first.Everything();
+    EXPECT_NEAR(appOpenLoads[0].at("time").get<double>(), 6.0, 0.1) << "the logo's request at its 6 s mark";
+    EXPECT_LT(appOpenLoads[0].at("seq").get<int>(), initialize[0].at("seq").get<int>());
+    EXPECT_GT(appOpenShows[0].at("seq").get<int>(), initialize[0].at("seq").get<int>());
+    EXPECT_LT(appOpenShows[0].at("time").get<double>(), 12.0) << "\"Splash\" came by the listener, before the logo's 12 s";
+    e2e::ExpectInOrder(first.log, {"---------- REQUESTING OPEN ADS ----------", "------ OPEN AD LOADED -------",
+                                   "Showing app open ad.",
+                                   "------ SHOWING OPEN AD -------", "------ CLOSED OPEN AD -------"});
+    e2e::ExpectInOrder(first.outcome.lines, {"consent form answered", "scene: Splash", "ad on screen (appOpen), wait it out",
+                                             "scene: MainMenu"});
 
     const RunRecord second = Autoplay(temp / "profile", assets);
     ExpectPlayedToTheMenu(second);
