@@ -56,7 +56,10 @@ bool PaidEventsOn() {
 }  // namespace
 
 void CorvelindAnalysisManager::Awake() {
-    Instance = engine::Ref<CorvelindAnalysisManager>(this);
+    // A scene that carries its own ad controller object (a test scene) makes a second manager
+    // when it is reached after the kit's first scene; that copy dies with the controller's copy,
+    // so it must not take the place of the manager that lives on.
+    if (!Instance) Instance = engine::Ref<CorvelindAnalysisManager>(this);
     engine::DontDestroyOnLoad(GetGameObject());
 }
 

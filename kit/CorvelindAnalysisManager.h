@@ -28,7 +28,7 @@ public:
     // The stored revenue of one ad kind not yet reported is kept under this prefix + the ad word.
     static constexpr const char* RevenueKeyPrefix = "tROAS";
 
-    // The live manager; set when one is created, never cleared.
+    // The live manager; set when one is created while none lives, never cleared.
     static inline engine::Ref<CorvelindAnalysisManager> Instance;
 
     AnalyticsType analyticsType = AnalyticsType::ENGINE;  // editor

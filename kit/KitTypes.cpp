@@ -15,6 +15,7 @@
 #include "kit/NativeAndroidRateDialogListener.h"
 #include "kit/PluginCallbacksTest.h"
 #include "kit/SplashLogoScenee.h"
+#include "kit/TestingAds.h"
 
 namespace kit {
 
@@ -38,6 +39,7 @@ void RegisterTypes() {
     engine::Registry::Register<GDPRScript>("GDPRScript");
     engine::Registry::Register<SplashLogoScenee>("SplashLogoScenee");
     engine::Registry::Register<PluginCallbacksTest>("PluginCallbacksTest");
+    engine::Registry::Register<TestingAds>("TestingAds");
     engine::Registry::Register<InappReviewManager>("InappReviewManager");
     engine::Registry::Register<IOSRateMenuSupportManager>("IOSRateMenuSupportManager");
     engine::Registry::Register<NativeAndroidRateDialogListener>("NativeAndroidRateDialogListener");

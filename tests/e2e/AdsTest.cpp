@@ -43,18 +43,17 @@ struct KitScene {
 
     static KitScene Load() {
         KitScene scene;
-        std::ifstream in(fs::path(SCRUBLINE_ASSETS_DIR) / "scenes" / "KitStart.json");
-        const json document = json::parse(in);
-        for (const json& object : document.at("objects"))
-            for (const json& component : object.value("components", json::array())) {
-                if (component.at("type") == "CorvelindAnalysisManager")
-                    scene.analyticsType = component.value("analyticsType", "ENGINE");
-                if (component.at("type") != "AdController") continue;
-                scene.bannerUnit = component.at("ANDROID_Banner");
-                scene.bigBannerUnit = component.at("ANDROID_NativeBanner");
-                scene.interstitialUnit = component.at("ANDROID_Interstitial");
-                scene.staticUnit = component.at("ANDROID_Static");
-            }
+        std::ifstream in(fs::path(SCRUBLINE_ASSETS_DIR) / "templates" / "AdController.json");
+        const json object = json::parse(in);
+        for (const json& component : object.value("components", json::array())) {
+            if (component.at("type") == "CorvelindAnalysisManager")
+                scene.analyticsType = component.value("analyticsType", "ENGINE");
+            if (component.at("type") != "AdController") continue;
+            scene.bannerUnit = component.at("ANDROID_Banner");
+            scene.bigBannerUnit = component.at("ANDROID_NativeBanner");
+            scene.interstitialUnit = component.at("ANDROID_Interstitial");
+            scene.staticUnit = component.at("ANDROID_Static");
+        }
         scene.wordOfUnit = {{scene.bannerUnit, "BANNER"},
                             {scene.bigBannerUnit, "NATIVE"},
                             {scene.interstitialUnit, "INTERSTITIAL"},

@@ -206,13 +206,14 @@ TEST_F(AdControllerStartTest, TheDeviceTierIsReportedTenRealSecondsAfterTheAdsSt
 }
 
 TEST_F(AdControllerStartTest, DeviceTieringFromTheShippedDocumentKeepsALowEndPhoneFromPreloading) {
-    const auto scene = engine::Resources::ReadFile(*engine::Resources::Find("scenes/KitStart.json"));
-    ASSERT_TRUE(scene);
+    const auto file = engine::Resources::FindTemplate("AdController");
+    ASSERT_TRUE(file);
+    const auto text = engine::Resources::ReadFile(*file);
+    ASSERT_TRUE(text);
     std::string document;
-    const auto parsed = nlohmann::json::parse(*scene);
-    for (const auto& object : parsed.at("objects"))
-        for (const auto& component : object.value("components", nlohmann::json::array()))
-            if (component.value("type", "") == "AdController") document = component.value("jsonDefaultValue", "");
+    const auto object = nlohmann::json::parse(*text);
+    for (const auto& component : object.value("components", nlohmann::json::array()))
+        if (component.value("type", "") == "AdController") document = component.value("jsonDefaultValue", "");
     ASSERT_FALSE(document.empty());
 
     auto phone = PhoneFacts();

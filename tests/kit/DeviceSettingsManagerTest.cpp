@@ -71,13 +71,12 @@ std::string ShippedAsset(const std::string& relative) {
     return std::string(root && *root ? root : SCRUBLINE_ASSETS_DIR) + "/" + relative;
 }
 
-// The ad controller's fields in the kit's first scene.
+// The ad controller's fields in the shipped ad controller object.
 nlohmann::json ShippedController() {
-    std::ifstream file(ShippedAsset("scenes/KitStart.json"));
-    nlohmann::json scene = nlohmann::json::parse(file);
-    for (const auto& object : scene.at("objects"))
-        for (const auto& component : object.value("components", nlohmann::json::array()))
-            if (component.value("type", "") == "AdController") return component;
+    std::ifstream file(ShippedAsset("templates/AdController.json"));
+    const nlohmann::json object = nlohmann::json::parse(file);
+    for (const auto& component : object.value("components", nlohmann::json::array()))
+        if (component.value("type", "") == "AdController") return component;
     return nlohmann::json::object();
 }
 
