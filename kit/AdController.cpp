@@ -8,6 +8,7 @@
 #include "engine/services/consent/ConsentSdk.h"
 #include "engine/ui/Text.h"
 #include "kit/AdConstants.h"
+#include "kit/BannerBgManager.h"
 #include "kit/InappReviewManager.h"
 #include "kit/DeviceSettingsManager.h"
 #include "kit/KitServices.h"
@@ -88,8 +89,13 @@ void AdController::Awake() {
         engine::Destroy(&GetGameObject());
     else
         instance = engine::Ref<AdController>(this);
-    // No cross-promotion manager or banner backdrop exists in this build yet, so crossPromoManager
-    // and bannerBGScript stay empty. The rating manager sits beside the controller.
+    // No cross-promotion manager exists in this build yet, so crossPromoManager stays empty. The
+    // rating manager sits beside the controller.
+    if (showBannerBackground) {
+        auto* backdrop = GetGameObject().GetComponent<BannerBgManager>();
+        if (!backdrop) backdrop = GetGameObject().AddComponent<BannerBgManager>();
+        bannerBGScript = engine::Ref<BannerBgManager>(backdrop);
+    }
     iapInstance = engine::Ref<InappReviewManager>(GetGameObject().GetComponent<InappReviewManager>());
     if (engine::GameObject* tiering =
             engine::Resources::Instantiate(DeviceSettingsManager::TemplateName, &GetTransform()))

@@ -13,6 +13,7 @@
 #include "engine/services/ads/AdsSdk.h"
 #include "kit/AdConstants.h"
 #include "kit/AdController.h"
+#include "kit/BannerBgManager.h"
 #include "kit/CorvelindAnalysisManager.h"
 #include "kit/KitServices.h"
 
@@ -262,11 +263,41 @@ void AdController::ShowNativebanner() { ShowBannerAd(BannerAdTypes::NATIVE); }
 void AdController::HideNativebanner() { HideBannerAd(BannerAdTypes::NATIVE); }
 void AdController::DestroyNativebanner() { DestroyBannerAd(BannerAdTypes::NATIVE); }
 
-// The backdrop behind the banners (BannerBgManager) sizes its slot from the view, draws a
-// placeholder of default size, or removes the slot. Until that component is part of the kit,
-// `bannerBGScript` is never set and these do nothing.
-void AdController::BackdropFromView(BannerAdTypes) {}
-void AdController::BackdropDefault(BannerAdTypes) {}
-void AdController::BackdropRemove(BannerAdTypes) {}
+// The backdrop behind the banners: sized from the kind's view, a placeholder of default size, or
+// removed. Skipped when the controller has no backdrop (showBannerBackground off at creation).
+void AdController::BackdropFromView(BannerAdTypes type) {
+    BannerBgManager* backdrop = bannerBGScript.Get();
+    const auto& view = this->*KindOf(type)->view;
+    if (!backdrop) return;
+    if (!view) {
+        BackdropDefault(type);
+        return;
+    }
+    switch (type) {
+        case BannerAdTypes::BANNER: backdrop->SetBannerSize(*view); break;
+        case BannerAdTypes::ADAPTIVE: backdrop->SetAdaptivBannerSize(*view); break;
+        case BannerAdTypes::NATIVE: backdrop->SetNativeSize(*view); break;
+    }
+}
+
+void AdController::BackdropDefault(BannerAdTypes type) {
+    BannerBgManager* backdrop = bannerBGScript.Get();
+    if (!backdrop) return;
+    switch (type) {
+        case BannerAdTypes::BANNER: backdrop->SetDefaultBannerSize(); break;
+        case BannerAdTypes::ADAPTIVE: backdrop->SetDefaultAdaptiveBannerSize(); break;
+        case BannerAdTypes::NATIVE: backdrop->SetDefaultNativeSize(); break;
+    }
+}
+
+void AdController::BackdropRemove(BannerAdTypes type) {
+    BannerBgManager* backdrop = bannerBGScript.Get();
+    if (!backdrop) return;
+    switch (type) {
+        case BannerAdTypes::BANNER: backdrop->DestroyBannerBG(); break;
+        case BannerAdTypes::ADAPTIVE: backdrop->DestroyAdaptiveBannerBG(); break;
+        case BannerAdTypes::NATIVE: backdrop->DestroyNativeG(); break;
+    }
+}
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "kit/AdController.h"
 #include "kit/AdControllerCountdown.h"
+#include "kit/BannerBgManager.h"
 #include "kit/ConnectionManager.h"
 #include "kit/ConnectionResult.h"
 #include "kit/CorvelindAnalysisManager.h"
@@ -41,6 +42,7 @@ void RegisterTypes() {
     engine::Registry::Register<PluginCallbacksTest>("PluginCallbacksTest");
     engine::Registry::Register<TestingAds>("TestingAds");
     engine::Registry::Register<InappReviewManager>("InappReviewManager");
+    engine::Registry::Register<BannerBgManager>("BannerBgManager");
     engine::Registry::Register<IOSRateMenuSupportManager>("IOSRateMenuSupportManager");
     engine::Registry::Register<NativeAndroidRateDialogListener>("NativeAndroidRateDialogListener");
     engine::RegisterEnumSequence<CorvelindInternetAvailability::ConnectionResult>({"Working", "NetorkCardDisabled", "CannotReachWebsite"});
