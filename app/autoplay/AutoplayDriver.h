@@ -116,6 +116,9 @@ private:
     void WatchStartUp();
     // Plans round the ads: a look at the menu while the first ad loads, the pause menu once.
     bool PlanAds();
+    // Once in the level: switches to another app for a few seconds and comes back (focus lost
+    // and gained).
+    bool PlanLeaveAndReturn();
     // Plans for the screens around the level; each appends actions when it applies.
     bool PlanLoading();
     bool PlanMenu();
@@ -196,6 +199,8 @@ private:
     bool jobDone = false;    // the level-complete panel of a job was seen in this run
     bool menuLooked = false;     // the menu was given its look while the first ad loads
     bool pausedOnce = false;     // the pause menu was opened and closed in the level
+    bool leftTheApp = false;     // the person switched away and came back once
+    double awaySince = 0;        // virtual seconds when the app lost focus
     double adSeenSince = -1;     // virtual seconds when the full-screen ad now up was first seen
     double lastAdCheck = 0;
     std::string adHoldReason;    // what the driver waits for now, empty when nothing is up

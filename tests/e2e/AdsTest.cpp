@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -87,8 +88,21 @@ struct RunRecord {
         return out;
     }
     bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    // The log from the first `from` line on; empty when it is not there.
+    std::vector<std::string> LogFrom(const std::string& from) const {
+        return {std::find(log.begin(), log.end(), from), log.end()};
+    }
     std::string Everything() const { return e2e::Joined(outcome.lines) + "--- log ---\n" + e2e::Joined(log); }
 };
+
+constexpr const char* kPaused = "=============== GAME PAUSED ===================";
+constexpr const char* kUnpaused = "=============== GAME UNPAUSED ===================";
+
+// The autoplay leaves the app once in the level and comes back: the kit hears both.
+void ExpectLeftAndCameBack(const RunRecord& run) {
+    e2e::ExpectInOrder(run.outcome.lines, {"press Resume", "leave the app for a moment", "back in the app"});
+    e2e::ExpectInOrder(run.log, {kPaused, kUnpaused});
+}
 
 // The program, autoplayed headless on a fresh profile, with `assets` read first.
 RunRecord Autoplay(const test::TempFolder& temp, const fs::path& assets) {
@@ -208,6 +222,11 @@ protected:
 };
 
 TEST_F(AdsOnline, GamePlaysToTheEnd) { ExpectPlayedToTheEnd(*run); }
+
+TEST_F(AdsOnline, ComingBackToTheAppWithTheAppOpenSwitchOffShowsNoAd) {
+    ExpectLeftAndCameBack(*run);
+    EXPECT_TRUE(run->Calls("AppOpenAd.Show").empty()) << run->Everything();
+}
 
 TEST_F(AdsOnline, StartUpChainFetchesTheRemoteValuesAndInitialisesTheSdk) {
     std::vector<std::string> startUp = {"------Internet Available------", "Fetch completed successfully!"};
@@ -337,6 +356,34 @@ TEST(AdsShippedDefault, AfterTheStartOfGameAppOpenRequestTheOtherFormatsFill) {
     EXPECT_TRUE(run.Logged("------ BANNER AD LOADED -------")) << run.Everything();
     EXPECT_FALSE(run.Calls("InterstitialAd.Paid", scene.interstitialUnit).empty()) << "Play shows the interstitial";
     EXPECT_FALSE(run.Calls("BannerView.Paid", scene.bannerUnit).empty()) << "the banner is seen";
+
+    // Play showed its interstitial, so the return to the app brings no app-open ad over it.
+    ExpectLeftAndCameBack(run);
+    const auto afterReturn = run.LogFrom(kUnpaused);
+    EXPECT_EQ(std::count(afterReturn.begin(), afterReturn.end(), "Showing app open ad."), 0) << run.Everything();
+}
+
+// With no other full-screen ad since the start (Play and Pause show none), coming back to the app
+// shows the app-open ad that is held, which the player waits out.
+TEST(AdsAppOpen, ComingBackToTheAppShowsTheHeldAppOpenAd) {
+    OnlineServer online;
+    test::TempFolder temp;
+    json remote = RemoteValues(DeviceSettings(false));
+    remote["First_Time_AppOpen"] = true;
+    remote["AppOpen_Ad_Active"] = true;
+    remote["Play_Button_Ad"] = false;
+    remote["Pause_Button_Ad"] = false;
+    const RunRecord run = Autoplay(temp, Overlay(temp, {online.server.Url("/")}, remote));
+    ExpectPlayedToTheEnd(run);
+    ExpectLeftAndCameBack(run);
+    const auto appOpenShows = run.Calls("AppOpenAd.Show");
+    ASSERT_EQ(appOpenShows.size(), 1u) << run.Everything();
+    for (const json& show : run.Calls("InterstitialAd.Show"))
+        EXPECT_GT(show.at("seq").get<int>(), appOpenShows[0].at("seq").get<int>()) << "no other full-screen ad before it";
+    e2e::ExpectInOrder(run.LogFrom(kUnpaused),
+                       {"Showing app open ad.", "------ SHOWING OPEN AD -------", "------ CLOSED OPEN AD -------"});
+    e2e::ExpectInOrder(run.outcome.lines, {"back in the app", "ad on screen (appOpen), wait it out",
+                                           "a full-screen ad is gone, go on"});
 }
 
 TEST(AdsLowEnd, DeviceMarkedLowEndLoadsNothingAndPlaysOn) {
