@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "kit/AdConstants.h"
 #include "kit/BannerBgManager.h"
+#include "kit/CrossPromoManager.h"
 #include "kit/InappReviewManager.h"
 #include "kit/DeviceSettingsManager.h"
 #include "kit/KitServices.h"
@@ -89,13 +90,13 @@ void AdController::Awake() {
         engine::Destroy(&GetGameObject());
     else
         instance = engine::Ref<AdController>(this);
-    // No cross-promotion manager exists in this build yet, so crossPromoManager stays empty. The
-    // rating manager sits beside the controller.
+    // The banner backdrop, the cross-promotion and the rating managers sit beside the controller.
     if (showBannerBackground) {
         auto* backdrop = GetGameObject().GetComponent<BannerBgManager>();
         if (!backdrop) backdrop = GetGameObject().AddComponent<BannerBgManager>();
         bannerBGScript = engine::Ref<BannerBgManager>(backdrop);
     }
+    crossPromoManager = engine::Ref<CrossPromoManager>(GetGameObject().GetComponent<CrossPromoManager>());
     iapInstance = engine::Ref<InappReviewManager>(GetGameObject().GetComponent<InappReviewManager>());
     if (engine::GameObject* tiering =
             engine::Resources::Instantiate(DeviceSettingsManager::TemplateName, &GetTransform()))

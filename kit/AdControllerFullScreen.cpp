@@ -2,6 +2,7 @@
 #include "engine/core/Resources.h"
 #include "kit/AdConstants.h"
 #include "kit/AdController.h"
+#include "kit/CrossPromoManager.h"
 
 // Full-screen dispatch: ShowAd decides per format whether an ad is shown, replaced by a
 // cross-promotion or handed to the rewarded flow. A ready static ad or interstitial is shown only
@@ -111,13 +112,15 @@ void AdController::ShowInterstitialAfterCounter() {
 }
 
 bool AdController::CanShowCrossPromotions() {
-    return showCrossPromotions && crossPromoManager && AdConstants::GetInternetStatus();
+    // Offered only while the manager has a card it can promote: with every promoted app installed
+    // the fallback would open nothing, and a rewarded request would wait for a dialog that never
+    // comes instead of telling the user that no rewarded ad is available.
+    CrossPromoManager* manager = crossPromoManager.Get();
+    return showCrossPromotions && manager && AdConstants::GetInternetStatus() && manager->HasPromotableCard();
 }
 
 void AdController::ShowCrossPromo(bool isRewarded) {
-    if (!CanShowCrossPromotions()) return;
-    // No cross-promotion manager exists in this build yet, so the test above never holds.
-    Log::Info(std::string("Cross-promotion (") + (isRewarded ? "rewarded" : "plain") + ") is not available.");
+    if (CanShowCrossPromotions()) crossPromoManager->ShowCrossPromotion(isRewarded);
 }
 
 void AdController::ShowAdsLoadingUI() { engine::Resources::Instantiate("AdsLoadingUI", &GetTransform()); }

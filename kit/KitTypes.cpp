@@ -1,12 +1,16 @@
 #include "kit/KitTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/core/Resources.h"
 #include "kit/AdController.h"
 #include "kit/AdControllerCountdown.h"
 #include "kit/BannerBgManager.h"
 #include "kit/ConnectionManager.h"
 #include "kit/ConnectionResult.h"
 #include "kit/CorvelindAnalysisManager.h"
+#include "kit/CrossPromoCreater.h"
+#include "kit/CrossPromoManager.h"
+#include "kit/CrossPromotionDialog.h"
 #include "kit/DeviceSettings.h"
 #include "kit/DeviceSettingsManager.h"
 #include "kit/InternetAvailabilityTest.h"
@@ -45,6 +49,9 @@ void RegisterTypes() {
     engine::Registry::Register<BannerBgManager>("BannerBgManager");
     engine::Registry::Register<IOSRateMenuSupportManager>("IOSRateMenuSupportManager");
     engine::Registry::Register<NativeAndroidRateDialogListener>("NativeAndroidRateDialogListener");
+    engine::Resources::RegisterLoader<CrossPromoCreater>(&CrossPromoCreater::Load);
+    engine::Registry::Register<CrossPromoManager>("CrossPromoManager");
+    engine::Registry::Register<CrossPromotionDialog>("CrossPromotionDialog");
     engine::RegisterEnumSequence<CorvelindInternetAvailability::ConnectionResult>({"Working", "NetorkCardDisabled", "CannotReachWebsite"});
     engine::Registry::Register<CorvelindInternetAvailability::ConnectionManager>("ConnectionManager");
     engine::Registry::Register<CorvelindInternetAvailability::InternetAvailabilityTest>("InternetAvailabilityTest");

@@ -13,10 +13,13 @@
 #include "engine/services/ads/SimulatedAdsSdk.h"
 #include "engine/services/consent/SimulatedConsentSdk.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiQuery.h"
 #include "game/MainMenuUIHandler.h"
 #include "game/UIHandler.h"
 #include "kit/AdConstants.h"
 #include "kit/AdController.h"
+#include "kit/CrossPromoManager.h"
+#include "kit/CrossPromotionDialog.h"
 #include "kit/SplashLogoScenee.h"
 #include "app/autoplay/AutoplayHelpers.h"
 
@@ -28,6 +31,7 @@ namespace {
 
 constexpr double kLookAtAdSeconds = 5;       // an ad still up after this long is closed
 constexpr double kMenuWaitForAdSeconds = 6;  // longest look at the menu while the first ad loads
+constexpr double kLookAtPromotionSeconds = 2;  // a cross-promotion is closed after this look
 
 engine::ads::SimulatedAdsSdk* SimulatedAds() {
     return dynamic_cast<engine::ads::SimulatedAdsSdk*>(&engine::Services::Current().Ads());
@@ -80,6 +84,7 @@ bool AutoplayDriver::HoldForAds() {
             adSeenSince = -1;
         }
     }
+    if (up.empty() && HoldForCrossPromotion()) up = "the cross-promotion dialog";
     if (up.empty() && ads && Active(ads->AdsCounterPanel)) up = "the pre-ad counter";
     if (up.empty() && runtime.Find("AdsLoadingUI")) up = "the ads-loading overlay";
     if (up.empty()) {
@@ -90,6 +95,28 @@ bool AutoplayDriver::HoldForAds() {
     if (up != adHoldReason && up != "a full-screen ad") Say("wait for " + up);
     adHoldReason = up;
     if (!queue.empty() && queue.front().started >= 0) queue.front().started += dt;
+    return true;
+}
+
+// A cross-promotion dialog stands in for an ad: a person looks at it for a moment and closes
+// it with its close button, once the button can be used (a rewarded one is locked for a while).
+bool AutoplayDriver::HoldForCrossPromotion() {
+    kit::CrossPromoManager* manager = kit::CrossPromoManager::instance.Get();
+    engine::GameObject* open = manager ? manager->CPObbject1() : nullptr;
+    auto* dialog = open ? open->GetComponent<kit::CrossPromotionDialog>() : nullptr;
+    if (!dialog) {
+        promoSeenSince = -1;
+        return false;
+    }
+    if (promoSeenSince < 0) {
+        promoSeenSince = now;
+        promoCloseTap = {};
+        Say("cross-promotion on screen, look at it and close it");
+    }
+    engine::Button* close = dialog->btn_Cross.Get();
+    if (close && now - promoSeenSince > kLookAtPromotionSeconds && engine::UiQuery::IsClickable(*close) &&
+        TapObject(promoCloseTap, &close->GetGameObject()) == Status::Done)
+        promoCloseTap = {};
     return true;
 }
 

@@ -111,6 +111,7 @@ private:
     // While the kit shows something over the game (the pre-ad counter, the ads-loading overlay,
     // a full-screen ad) the current step is held and the ad looked at; true while one is up.
     bool HoldForAds();
+    bool HoldForCrossPromotion();
     // The first seconds of a run: the consent form while it is up (the person answers it) and
     // the logo scene's consent and ads-initialising panels.
     void WatchStartUp();
@@ -204,6 +205,8 @@ private:
     double adSeenSince = -1;     // virtual seconds when the full-screen ad now up was first seen
     double lastAdCheck = 0;
     std::string adHoldReason;    // what the driver waits for now, empty when nothing is up
+    double promoSeenSince = -1;  // virtual seconds when the open cross-promotion dialog was first seen
+    Tap promoCloseTap;           // the tap on that dialog's close button
     std::size_t consentFormsSeen = 0;  // consent forms shown so far
     bool consentFormUp = false;        // one is shown and not yet answered
     int splashStepSeen = 0;            // the logo sequence's step last reported
