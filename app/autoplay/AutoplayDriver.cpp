@@ -191,7 +191,9 @@ void AutoplayDriver::Finish(const std::string& line) {
 // first; then back into the car and home.
 void AutoplayDriver::Plan() {
     planKey.clear();
-    if (PlanAds() || PlanLeaveAndReturn() || PlanLoading() || PlanMenu() || PlanMail() || PlanLevelComplete()) return;
+    if (PlanTestingAds() || PlanAds() || PlanLeaveAndReturn() || PlanLoading() || PlanMenu() || PlanMail() ||
+        PlanLevelComplete())
+        return;
     if (!view.player || !view.walker || !view.gaze || !view.hud) {
         // The kit's first scene and the splash move on by themselves.
         if (now - sceneSince > options.idleSeconds) {

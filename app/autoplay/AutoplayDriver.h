@@ -37,13 +37,18 @@ class WaterSprayBtn;
 
 namespace app {
 
+namespace autoplay {
+struct AdTestWatch;  // what the kit said while the ad test screen is played (TestingAds.cpp)
+}
+
 // Plays the game as a person with a phone would: it waits while the loading screen is up,
 // presses Play in the main menu, picks the first open job on the mail screen, walks to the car,
 // drives it with the move stick to the crime scene, does every task, walks back into the car and
 // goes home from the level-complete panel; the run ends in the main menu after that job. Started
 // in a level without menus or car, it plays the tasks and ends when the way back to the car is
-// shown. It walks with the move stick, turns the view by dragging a finger, and presses the
-// interface's buttons by touching them. It reads the scene to decide what to do (where things
+// shown. Started in the ad test screen, it presses every button there in turn and tells what
+// each press led to. It walks with the move stick, turns the view by dragging a finger, and
+// presses the interface's buttons by touching them. It reads the scene to decide what to do (where things
 // are, what the screens show, which task objects are finished) but never calls a game operation
 // or writes game state; every change it makes goes through engine::Input. Progress goes to `out`
 // one line per step; a step that makes no progress for its bounded time ends the run with a
@@ -120,6 +125,9 @@ private:
     // Once in the level: switches to another app for a few seconds and comes back (focus lost
     // and gained).
     bool PlanLeaveAndReturn();
+    // The ad test screen: every button pressed in turn, what each press led to told, the run
+    // finished after the last (TestingAds.cpp).
+    bool PlanTestingAds();
     // Plans for the screens around the level; each appends actions when it applies.
     bool PlanLoading();
     bool PlanMenu();
@@ -210,6 +218,7 @@ private:
     std::size_t consentFormsSeen = 0;  // consent forms shown so far
     bool consentFormUp = false;        // one is shown and not yet answered
     int splashStepSeen = 0;            // the logo sequence's step last reported
+    std::shared_ptr<autoplay::AdTestWatch> adTest;  // while the ad test screen is played
 
     // Fingers on the screen; ids grow so that no two presses share one.
     std::vector<Finger> fingers;
