@@ -33,7 +33,7 @@ std::unique_ptr<FrontEnd> FrontEnd::Open(const AppOptions& options, engine::Runt
         }
         return nullptr;
     }
-    runtime.SetScreenSize(glm::vec2(window->Size()));
+    runtime.SetScreenSize(engine::Window::CanvasSize(window->Size()));
     if (!picture) engine::Audio::UseSdlOutput();
     return std::unique_ptr<FrontEnd>(new FrontEnd(runtime, std::move(window), options));
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,6 +157,17 @@ Window::~Window() {
     // told apart from ours by the leak checker.
 }
 
+void Window::ScaleToFrame(ImDrawList& list, glm::vec2 scale) {
+    if (scale == glm::vec2(1)) return;
+    // Drawn in the engine's screen pixels, shown in the frame's: one stretch of every vertex.
+    for (ImDrawVert& v : list.VtxBuffer) {
+        v.pos.x *= scale.x;
+        v.pos.y *= scale.y;
+    }
+    for (ImDrawCmd& c : list.CmdBuffer)
+        c.ClipRect = ImVec4(c.ClipRect.x * scale.x, c.ClipRect.y * scale.y, c.ClipRect.z * scale.x, c.ClipRect.w * scale.y);
+}
+
 void Window::ResizeTarget(glm::ivec2 to) {
     if (to == targetSize && framebuffer) return;
     if (!framebuffer) {
@@ -183,16 +195,26 @@ void Window::ResizeTarget(glm::ivec2 to) {
     hasFrame = false;
 }
 
+glm::vec2 Window::CanvasSize(glm::ivec2 pixels) {
+    if (pixels.x <= 0 || pixels.y <= 0) return ReferenceSize;
+    glm::vec2 p(pixels);
+    float scale = std::sqrt((p.x / ReferenceSize.x) * (p.y / ReferenceSize.y));
+    return p / scale;
+}
+
 void Window::OnResized(int width, int height, Runtime& runtime) {
     size = {width, height};
     // A window without area keeps the last real size for the game's layout until it has one again.
-    if (width > 0 && height > 0) runtime.SetScreenSize(glm::vec2(width, height));
+    if (width > 0 && height > 0) runtime.SetScreenSize(CanvasSize(size));
 }
 
 void Window::OnMinimised(bool on) { minimised = on; }
 
 void Window::PumpEvents(Runtime& runtime) {
     glm::vec2 screen = runtime.Options().screenSize;
+    // Window pixels to the engine's screen pixels.
+    auto toScreen = [&] { return size.x > 0 && size.y > 0 ? screen / glm::vec2(size) : glm::vec2(1); };
+    glm::vec2 scale = toScreen();
     const bool wasCovered = outside.Covering();
     outside.Refresh(runtime, SDL_GetTicks() / 1000.0);
     // An ad that comes up over the game takes the finger off it.
@@ -215,6 +237,7 @@ void Window::PumpEvents(Runtime& runtime) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         OnResized(e.window.data1, e.window.data2, runtime);
                         screen = runtime.Options().screenSize;
+                        scale = toScreen();
                         break;
                     default: break;
                 }
@@ -225,13 +248,14 @@ void Window::PumpEvents(Runtime& runtime) {
                 // While a full-screen ad is up the pointer is the ad's, as on a phone.
                 if (outside.Covering()) {
                     if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
-                        outside.Press(glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
+                        outside.Press(glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * scale,
+                                      screen);
                 } else if (options.feedInput) {
-                    input.Handle(e, screen);
+                    input.Handle(e, screen, scale);
                 }
                 break;
             default:
-                if (options.feedInput) input.Handle(e, screen);
+                if (options.feedInput) input.Handle(e, screen, scale);
                 break;
         }
     }
@@ -242,8 +266,10 @@ bool Window::Draw(Runtime& runtime) {
     if (!CanDraw()) return false;
     auto start = std::chrono::steady_clock::now();
     SDL_GL_MakeCurrent(window, context);
-    glm::ivec2 screen = glm::ivec2(runtime.Options().screenSize);
-    if (screen.x <= 0 || screen.y <= 0) return false;
+    const glm::vec2 canvas = runtime.Options().screenSize;
+    if (canvas.x <= 0 || canvas.y <= 0) return false;
+    // The frame has the window's pixels; the interface is laid out on the engine's screen.
+    const glm::ivec2 screen = size;
     ResizeTarget(screen);
     if (!framebuffer) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -255,9 +281,13 @@ bool Window::Draw(Runtime& runtime) {
     io.DisplaySize = ImVec2(static_cast<float>(screen.x), static_cast<float>(screen.y));
     io.DisplayFramebufferScale = ImVec2(1, 1);
     ImGui::NewFrame();
-    painter->Paint(*ImGui::GetBackgroundDrawList(), glm::vec2(screen));
+    ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    list.PushClipRect(ImVec2(0, 0), ImVec2(canvas.x, canvas.y), false);
+    painter->Paint(list, canvas);
     outside.Refresh(runtime, SDL_GetTicks() / 1000.0);
-    outside.Paint(*ImGui::GetBackgroundDrawList(), glm::vec2(screen), *painter);
+    outside.Paint(list, canvas, *painter);
+    list.PopClipRect();
+    ScaleToFrame(list, glm::vec2(screen) / canvas);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 

@@ -12,6 +12,7 @@
 #include "engine/window/WindowInput.h"
 
 struct ImFont;
+struct ImDrawList;
 
 namespace engine {
 
@@ -19,7 +20,7 @@ class Runtime;
 
 struct WindowOptions {
     // Pixels. A shown window larger than the desktop is made smaller with the same shape; Size()
-    // is what it got, the screen size the engine should report.
+    // is what it got, and CanvasSize(Size()) the screen size the engine should report.
     glm::ivec2 size{1920, 1080};
     bool hidden = false;          // no window on the desktop (pictures and benchmarks)
     bool feedInput = true;        // off while another driver plays through the input layer
@@ -56,6 +57,12 @@ public:
     void OnMinimised(bool minimised);
 
     glm::ivec2 Size() const { return size; }
+    // The screen the interface lays out on in a window of that many pixels: the scenes' own
+    // screen (ReferenceSize) scaled to the window as a canvas scaler does, by the geometric mean
+    // of the width's and the height's ratios, so the HUD keeps its proportions at any size. The
+    // window draws the engine's screen, whatever it is, stretched over its pixels.
+    static glm::vec2 CanvasSize(glm::ivec2 pixels);
+    static constexpr glm::vec2 ReferenceSize{1920, 1080};
     SceneRenderer& Scene() { return *renderer; }
     OutsideWorld& Outside() { return outside; }
     double LastDrawSeconds() const { return lastDrawSeconds; }  // CPU and GPU time of the latest Draw
@@ -65,6 +72,7 @@ private:
     Window() = default;
     bool InitGl(std::string& error);
     void ResizeTarget(glm::ivec2 to);
+    static void ScaleToFrame(ImDrawList& list, glm::vec2 scale);
 
     WindowOptions options;
     SDL_Window* window = nullptr;

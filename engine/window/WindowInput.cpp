@@ -25,12 +25,14 @@ std::string WindowInput::KeyName(SDL_Keycode key) {
     return {};
 }
 
-void WindowInput::Handle(const SDL_Event& e, glm::vec2 screen) {
-    auto toScreen = [&](int x, int y) { return glm::vec2(static_cast<float>(x), screen.y - static_cast<float>(y)); };
+void WindowInput::Handle(const SDL_Event& e, glm::vec2 screen, glm::vec2 scale) {
+    auto toScreen = [&](int x, int y) {
+        return glm::vec2(static_cast<float>(x) * scale.x, screen.y - static_cast<float>(y) * scale.y);
+    };
     switch (e.type) {
         case SDL_MOUSEMOTION: {
             glm::vec2 p = toScreen(e.motion.x, e.motion.y);
-            delta += glm::vec2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
+            delta += glm::vec2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)) * scale;
             moved = moved || p != position;
             position = p;
             break;

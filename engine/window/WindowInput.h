@@ -12,10 +12,11 @@ namespace engine {
 // Turns a desktop's events into what the game reads: the left mouse button is the first touch
 // and the pointer (so a drag looks around as a finger does on a phone), keys are held by name
 // ("w", "up", "space", "return", ...), typed text is collected. Positions come in window pixels
-// (origin top left) and go out in screen pixels (origin bottom left).
+// (origin top left) and go out in screen pixels (origin bottom left), `scale` screen pixels to a
+// window pixel.
 class WindowInput {
 public:
-    void Handle(const SDL_Event& event, glm::vec2 screenSize);
+    void Handle(const SDL_Event& event, glm::vec2 screenSize, glm::vec2 scale = glm::vec2(1));
     // The state for the coming frame; clears what lasts one frame.
     InputState Next();
     // Lets go of every key and the button (focus lost: the releases will not arrive).

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/services/ads/RewardedAd.h"
 #include "engine/services/ads/SimulatedAdsSdk.h"
+#include "engine/services/consent/SimulatedConsentSdk.h"
 #include "engine/services/platform/SystemLinkOpener.h"
 #include "engine/window/OutsideWorld.h"
 #include "tests/common/ServicesFixture.h"
@@ -83,6 +86,79 @@ TEST_F(OutsideWorldTest, ALinkTheGameOpensShowsAsAMessage) {
         for (int x = 0; x < Width; ++x) white += PixelAt(x, y).r > 230 && PixelAt(x, y).b > 230;
     EXPECT_GT(white, 40) << "the message's letters";
     EXPECT_NE(MeanBrightness(0, Height / 10, Width, Height / 8), before);
+}
+
+// Banners at their anchors and sizes and the consent form over the game, as a player sees them in a
+// window whose interface is scaled down by half; a click on one of the form's choices answers it
+// through the consent SDK.
+TEST_F(OutsideWorldTest, BannersShowAtTheirAnchorsAndTheConsentFormIsAnsweredByAClick) {
+    constexpr int W = 960, H = 540;
+    ReopenWindow({W, H});
+    const glm::vec2 screen = runtime->Options().screenSize;  // 1920 x 1080: two screen pixels a window pixel
+    ASSERT_NEAR(screen.x, 1920, 0.5);
+    services.ads->SetScreen(1, 1, 160);  // the window gives the SDK its own screen (density 1)
+    window->PumpEvents(*runtime);
+
+    auto top = services.ads->CreateBannerView("banner-unit", ads::AdSize::Banner(), ads::AdPosition::Top);
+    auto corner = services.ads->CreateBannerView("big-unit", ads::AdSize::MediumRectangle(), ads::AdPosition::BottomRight);
+    top->LoadAd({});
+    corner->LoadAd({});
+    auto config = services.consent->Config();
+    config.region = consent::ConsentConfig::Region::EEA;
+    config.userDecisionSeconds = 60;  // the simulated user waits: the person answers
+    services.consent->SetConfig(config);
+    services.consent->RequestConsentInfoUpdate({}, nullptr);
+    Step(1);
+    std::shared_ptr<consent::ConsentForm> form;
+    services.consent->LoadConsentForm([&](auto f, auto) { form = f; });
+    Step(1);
+    ASSERT_TRUE(form);
+    int dismissals = 0;
+    form->Show([&](auto) { ++dismissals; });
+    Step(0.2);
+    ASSERT_EQ(services.ads->BannersOnScreen().size(), 2u);
+    EXPECT_EQ(top->GetWidthInPixels(), 320);
+
+    window->PumpEvents(*runtime);
+    ASSERT_TRUE(window->Draw(*runtime));
+    std::string error;
+    const std::filesystem::path shot = std::filesystem::path(testing::TempDir()) / "outside_world.png";
+    ASSERT_TRUE(window->SaveScreenshot(shot.string(), error)) << error;
+    EXPECT_TRUE(window->Outside().Covering());
+    EXPECT_EQ(window->Outside().BannersShown(), 2u);
+    std::vector<std::uint8_t> px = window->ReadPixels();
+    ASSERT_EQ(px.size(), size_t(W) * H * 4);
+    // A window pixel at a point of the engine's screen (origin top left).
+    auto at = [&](glm::vec2 p) {
+        int x = int(p.x / 2), y = H - 1 - int(p.y / 2);
+        size_t i = (size_t(y) * W + size_t(x)) * 4;
+        return glm::ivec4(px[i], px[i + 1], px[i + 2], px[i + 3]);
+    };
+    // The form dims the game and its banners; its consent button is blue.
+    OutsideWorld::Box yes = OutsideWorld::FormChoice(0, screen), no = OutsideWorld::FormChoice(1, screen);
+    glm::ivec4 button = at({yes.min.x + 6, (yes.min.y + yes.max.y) * 0.5f});
+    EXPECT_EQ(button, glm::ivec4(26, 115, 232, 255));
+    // The top banner: 320 x 50 centred on the top edge, under the form's dimming.
+    OutsideWorld::Box banner = OutsideWorld::BannerPlace(int(ads::AdPosition::Top), {320, 50}, screen);
+    EXPECT_EQ(banner.min, glm::vec2(800, 0));
+    glm::ivec4 fill = at({banner.max.x - 8, banner.max.y - 8});
+    EXPECT_GT(fill.r, 90) << "a light banner, dimmed";
+    EXPECT_LT(at({banner.max.x + 8, 20}).r, fill.r - 20) << "the game beside it is darker";
+    OutsideWorld::Box big = OutsideWorld::BannerPlace(int(ads::AdPosition::BottomRight), {300, 250}, screen);
+    EXPECT_EQ(big.max, screen);
+    EXPECT_GT(at({big.max.x - 8, big.max.y - 8}).r, 90);
+
+    // A click on "Do not consent", in window pixels, answers the form.
+    glm::vec2 click = (no.min + no.max) * 0.25f;
+    Click(int(click.x), int(click.y));
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(services.consent->GetConsentStatus(), consent::ConsentState::Obtained);
+    EXPECT_FALSE(services.consent->UserConsented());
+    window->PumpEvents(*runtime);
+    ASSERT_TRUE(window->Draw(*runtime));
+    EXPECT_FALSE(window->Outside().Covering());
+    px = window->ReadPixels();
+    EXPECT_EQ(at({banner.max.x - 8, banner.max.y - 8}), glm::ivec4(248, 248, 250, 255)) << "the banner, no longer dimmed";
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(RenderTest, AWindowWithoutAreaOrMinimisedSkipsDrawingAndKeepsTheScreenSiz
     EXPECT_EQ(runtime->Options().screenSize, glm::vec2(Width, Height));
     Frames(3);  // the game goes on
     window->OnResized(200, 100, *runtime);
-    EXPECT_EQ(runtime->Options().screenSize, glm::vec2(200, 100));
+    EXPECT_EQ(runtime->Options().screenSize, Window::CanvasSize({200, 100}));
     EXPECT_TRUE(window->Draw(*runtime));
     EXPECT_EQ(window->ReadPixels().size(), 200u * 100u * 4u);
     window->OnMinimised(true);

@@ -34,15 +34,6 @@ public:
     static void Reflect(TypeBuilder<Clicks>& t) { t.Op("Add", &Clicks::Add); }
 };
 
-void PushButton(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
 class WindowEventsTest : public window_test::WindowFixture {
 protected:
     void SetUp() override {
@@ -78,7 +69,7 @@ TEST_F(WindowEventsTest, FocusSizeAndCloseReachTheEngine) {
     PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 160, 120);
     window->PumpEvents(*runtime);
     EXPECT_TRUE(window->Draw(*runtime));
-    EXPECT_EQ(runtime->Options().screenSize, glm::vec2(160, 120));
+    EXPECT_EQ(runtime->Options().screenSize, engine::Window::CanvasSize({160, 120}));
 
     EXPECT_FALSE(window->CloseRequested());
     SDL_Event quit{};
@@ -95,13 +86,8 @@ namespace {
 // A click in the window presses the interface's button through the engine's own events, as a
 // finger does in the headless runs.
 TEST_F(WindowEventsTest, AClickInTheWindowPressesTheButtonUnderIt) {
-    window.reset();
-    engine::WindowOptions o;
-    o.size = {Width, Height};
-    o.hidden = true;  // feeds input this time
-    std::string error;
-    window = engine::Window::Open(o, error);
-    ASSERT_TRUE(window) << error;
+    ReopenWindow({Width, Height});
+    runtime->SetScreenSize({Width, Height});  // one screen pixel a window pixel
     LoadSceneText(R"({"objects": [
       {"id": "clicks", "name": "Clicks", "components": [{"type": "Clicks"}]},
       {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
@@ -112,19 +98,9 @@ TEST_F(WindowEventsTest, AClickInTheWindowPressesTheButtonUnderIt) {
                  "Clickable");
     auto* clicks = Get<Clicks>("Clicks");
     // The button spans x 20..120 and y 20..70 from the window's top left.
-    PushButton(SDL_MOUSEBUTTONDOWN, 60, 40);
-    PushButton(SDL_MOUSEBUTTONUP, 60, 40);
-    for (int i = 0; i < 3; ++i) {
-        window->PumpEvents(*runtime);
-        Frames(1);
-    }
+    Click(60, 40);
     EXPECT_EQ(clicks->count, 1);
-    PushButton(SDL_MOUSEBUTTONDOWN, 200, 200);
-    PushButton(SDL_MOUSEBUTTONUP, 200, 200);
-    for (int i = 0; i < 3; ++i) {
-        window->PumpEvents(*runtime);
-        Frames(1);
-    }
+    Click(200, 200);
     EXPECT_EQ(clicks->count, 1) << "a click beside it presses nothing";
 }
 

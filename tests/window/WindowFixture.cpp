@@ -19,6 +19,32 @@ void WindowFixture::SetUp() {
     ASSERT_TRUE(window) << error;
 }
 
+void WindowFixture::ReopenWindow(glm::ivec2 size) {
+    window.reset();
+    engine::WindowOptions o;
+    o.size = size;
+    o.hidden = true;
+    std::string error;
+    window = engine::Window::Open(o, error);
+    ASSERT_TRUE(window) << error;
+    window->OnResized(size.x, size.y, *runtime);
+}
+
+void WindowFixture::Click(int x, int y) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    for (int i = 0; i < 3; ++i) {
+        window->PumpEvents(*runtime);
+        Frames(1);
+    }
+}
+
 void WindowFixture::WriteAsset(const std::string& relativePath, const std::string& content) {
     namespace fs = std::filesystem;
     // The folder the scene fixture loads its scene texts from.

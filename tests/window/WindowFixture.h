@@ -22,6 +22,11 @@ protected:
     void TearDown() override { window.reset(); }
     // Writes a resource file (materials/X.json, textures/X.png) where the test's scenes are found.
     void WriteAsset(const std::string& relativePath, const std::string& content);
+    // Replaces the fixture's window by a hidden one of that size that feeds the engine's input,
+    // its size reported as the desktop would (so the engine's screen is its canvas).
+    void ReopenWindow(glm::ivec2 size);
+    // A left click at a window pixel (origin top left), pumped through a few frames.
+    void Click(int x, int y);
     // Draws a frame and reads it back.
     void DrawFrame();
     // The drawn pixel at screen point (x, y), origin bottom left, channels 0..255.

@@ -75,7 +75,24 @@ std::shared_ptr<BannerView> SimulatedAdsSdk::CreateBannerView(std::string_view a
                                                               AdPosition position) {
     core->Calls().Record("BannerView.Create",
                          {std::string(adUnitId), size.ToString(), std::to_string(static_cast<int>(position))});
-    return std::make_shared<SimulatedBannerView>(core, std::string(adUnitId), size, position);
+    auto view = std::make_shared<SimulatedBannerView>(core, std::string(adUnitId), size, position);
+    std::lock_guard lock(bannersMutex);
+    std::erase_if(banners, [](const std::weak_ptr<SimulatedBannerView>& v) { return v.expired(); });
+    banners.push_back(view);
+    return view;
+}
+
+std::vector<BannerOnScreen> SimulatedAdsSdk::BannersOnScreen() const {
+    std::vector<std::shared_ptr<SimulatedBannerView>> views;
+    {
+        std::lock_guard lock(bannersMutex);
+        for (const auto& v : banners)
+            if (auto view = v.lock()) views.push_back(std::move(view));
+    }
+    std::vector<BannerOnScreen> shown;
+    for (const auto& view : views)
+        if (auto on = view->OnScreen()) shown.push_back(std::move(*on));
+    return shown;
 }
 
 void SimulatedAdsSdk::LoadInterstitialAd(std::string_view adUnitId, const AdRequest&, LoadCallback<InterstitialAd> done) {

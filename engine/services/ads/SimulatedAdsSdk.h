@@ -2,15 +2,20 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "engine/services/DeliveryMode.h"
 #include "engine/services/ads/AdsSdk.h"
 #include "engine/services/ads/AdsSdkConfig.h"
 #include "engine/services/ads/AdsSimulation.h"
+#include "engine/services/ads/BannerOnScreen.h"
 #include "engine/services/ads/SimulatedMediationAdapters.h"
 
 namespace engine::ads {
+
+class SimulatedBannerView;
 
 // The ads SDK of this platform: every format, mediation adapters, paid events, load and show
 // failures, fill and latency from its configuration, seeded so that the same calls give the
@@ -63,6 +68,7 @@ public:
     void SetNetworkCheck(std::function<bool()> isOnline) { core->SetNetworkCheck(std::move(isOnline)); }
     // The screen banners are sized for (pixels, dots per inch).
     void SetScreen(int widthPixels, int heightPixels, float dpi) { core->SetScreen(widthPixels, heightPixels, dpi); }
+    AdsSdkConfig::Screen Screen() const { return core->Config().screen; }
     AdsSdkConfig::Format FormatConfig(AdFormat format) const { return core->FormatConfig(format); }
     void SetFormatConfig(AdFormat format, AdsSdkConfig::Format value) { core->SetFormatConfig(format, std::move(value)); }
 
@@ -71,10 +77,15 @@ public:
     // The user's close control (a rewarded ad closed before its reward time gives none) and tap.
     bool CloseAdOnScreen() { return core->CloseAdOnScreen(); }
     bool ClickAdOnScreen() { return core->ClickAdOnScreen(); }
+    // The banners on screen now, in the order their views were made (a later one over an
+    // earlier one). Safe from any thread.
+    std::vector<BannerOnScreen> BannersOnScreen() const;
 
 private:
     std::shared_ptr<AdsSimulation> core;
     SimulatedMediationAdapters adapters;
+    mutable std::mutex bannersMutex;
+    std::vector<std::weak_ptr<SimulatedBannerView>> banners;  // every view made, while its owner keeps it
 };
 
 }  // namespace engine::ads

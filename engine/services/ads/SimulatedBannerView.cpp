@@ -166,4 +166,11 @@ bool SimulatedBannerView::IsDestroyed() const {
     return destroyed;
 }
 
+std::optional<BannerOnScreen> SimulatedBannerView::OnScreen() const {
+    std::lock_guard lock(mutex);
+    if (!loaded || hidden || destroyed) return std::nullopt;
+    return BannerOnScreen{AdUnitId(), Size(), Position(), widthPixels, heightPixels,
+                          response ? response->mediationAdapterClassName : std::string()};
+}
+
 }  // namespace engine::ads

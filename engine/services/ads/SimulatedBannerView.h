@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "engine/services/ads/AdsSimulation.h"
+#include "engine/services/ads/BannerOnScreen.h"
 #include "engine/services/ads/BannerView.h"
 
 namespace engine::ads {
@@ -25,6 +27,8 @@ public:
     bool IsLoaded() const;
     bool IsVisible() const;  // loaded, not hidden, not destroyed
     bool IsDestroyed() const;
+    // What the screen shows of this view now; nothing while it is not visible.
+    std::optional<BannerOnScreen> OnScreen() const;
 
 private:
     void Deliver(int generation, AdsSimulation::LoadOutcome outcome);

@@ -93,20 +93,72 @@ void ConsentSimulation::LoadForm(std::function<void(std::shared_ptr<ConsentForm>
     });
 }
 
-std::optional<FormError> ConsentSimulation::Decide() {
+void ConsentSimulation::ShowForm(std::function<void(std::optional<FormError>)> onDismissed) {
+    auto form = std::make_shared<FormUp>();
+    form->shownAt = scheduler.Now();
+    form->onDismissed = std::move(onDismissed);
+    const ConsentConfig c = Config();
+    bool another;
+    {
+        std::lock_guard lock(mutex);
+        another = formUp != nullptr;
+        if (!another) formUp = form;
+    }
+    // One form at a time is on screen; a second one is refused rather than left unanswered.
+    if (another) {
+        scheduler.Schedule(0, [form] {
+            if (form->onDismissed)
+                form->onDismissed(FormError{FormError::InvalidOperation, "Another consent form is on screen."});
+        });
+        return;
+    }
+    scheduler.Schedule(c.userDecisionSeconds, [self = shared_from_this(), form, choice = c.userChoice] {
+        std::optional<FormError> error;
+        if (self->Answer(form, choice, error) && form->onDismissed) form->onDismissed(error);
+    });
+}
+
+bool ConsentSimulation::Answer(const std::shared_ptr<FormUp>& form, ConsentConfig::Choice choice,
+                               std::optional<FormError>& error) {
     std::lock_guard lock(mutex);
-    switch (config.userChoice) {
+    if (formUp != form) return false;
+    formUp.reset();
+    switch (choice) {
         case ConsentConfig::Choice::Accept:
             status = ConsentState::Obtained;
             consented = true;
-            return std::nullopt;
+            return true;
         case ConsentConfig::Choice::Reject:
             status = ConsentState::Obtained;
             consented = false;
-            return std::nullopt;
+            return true;
         case ConsentConfig::Choice::Error: break;
     }
-    return config.showError;
+    error = config.showError;
+    return true;
+}
+
+std::optional<ConsentSimulation::ShownForm> ConsentSimulation::FormOnScreen() const {
+    std::lock_guard lock(mutex);
+    if (!formUp) return std::nullopt;
+    return ShownForm{scheduler.Now() - formUp->shownAt, {ConsentConfig::Choice::Accept, ConsentConfig::Choice::Reject}};
+}
+
+bool ConsentSimulation::AnswerForm(ConsentConfig::Choice choice) {
+    if (choice == ConsentConfig::Choice::Error) return false;
+    std::shared_ptr<FormUp> form;
+    {
+        std::lock_guard lock(mutex);
+        form = formUp;
+    }
+    if (!form) return false;
+    calls.Record("ConsentForm.Answer", {choice == ConsentConfig::Choice::Accept ? "Accept" : "Reject"});
+    std::optional<FormError> error;
+    if (!Answer(form, choice, error)) return false;
+    scheduler.Schedule(0, [form, error] {
+        if (form->onDismissed) form->onDismissed(error);
+    });
+    return true;
 }
 
 void ConsentSimulation::Reset() {

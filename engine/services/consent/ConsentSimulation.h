@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "engine/services/CallLog.h"
 #include "engine/services/CallbackScheduler.h"
@@ -30,15 +31,32 @@ public:
     bool FormAvailable() const;
     ConsentState Status() const;
     void LoadForm(std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done);
-    // The user's answer to a shown form, applied when they have decided; the error, if any,
-    // goes to the form's dismissal.
-    std::optional<FormError> Decide();
+    // A form is up from Show until it is answered: by the simulated user after the configured
+    // time with the configured choice, or sooner by a person through AnswerForm. The dismissal
+    // runs once, with the error of the answer, if any.
+    void ShowForm(std::function<void(std::optional<FormError>)> onDismissed);
+    struct ShownForm {
+        double secondsShown = 0;  // the SDK clock's seconds since Show
+        std::vector<ConsentConfig::Choice> choices;
+    };
+    std::optional<ShownForm> FormOnScreen() const;
+    // A person's answer to the form on screen (Accept or Reject); its dismissal is delivered as
+    // the SDK's callbacks are. False when no form is up or the choice is not one it offers.
+    bool AnswerForm(ConsentConfig::Choice choice);
     void Reset();
     // Whether the last choice made in a form was consent (Accept).
     bool UserConsented() const;
 
 private:
+    struct FormUp {
+        double shownAt = 0;
+        std::function<void(std::optional<FormError>)> onDismissed;
+    };
+    // Applies the choice of the form still up; false (nothing applied) once it was answered.
+    bool Answer(const std::shared_ptr<FormUp>& form, ConsentConfig::Choice choice, std::optional<FormError>& error);
+
     mutable std::mutex mutex;
+    std::shared_ptr<FormUp> formUp;
     ConsentConfig config;
     ConsentState status = ConsentState::Unknown;
     bool formAvailable = false;

@@ -11,10 +11,7 @@ void SimulatedConsentForm::Show(std::function<void(std::optional<FormError>)> on
         });
         return;
     }
-    scheduler.Schedule(core->Config().userDecisionSeconds, [core = core, onDismissed = std::move(onDismissed)] {
-        auto error = core->Decide();
-        if (onDismissed) onDismissed(error);
-    });
+    core->ShowForm(std::move(onDismissed));
 }
 
 }  // namespace engine::consent

@@ -43,6 +43,12 @@ public:
     void SetConfig(ConsentConfig config) { core->SetConfig(std::move(config)); }
     bool UserConsented() const { return core->UserConsented(); }
 
+    // The consent form while it is on screen (for a window that draws it), and a person's
+    // choice in it; see ConsentSimulation.
+    using ShownForm = ConsentSimulation::ShownForm;
+    std::optional<ShownForm> FormOnScreen() const { return core->FormOnScreen(); }
+    bool AnswerForm(ConsentConfig::Choice choice) { return core->AnswerForm(choice); }
+
 private:
     std::shared_ptr<ConsentSimulation> core;
 };
