@@ -41,7 +41,8 @@ T* First(engine::Runtime& rt) {
     return all.front();
 }
 
-// The busy frame of the level drawn in a 1280 x 720 window: the first job's tasks with the HUD,
+// The busy frame of the level drawn in a 1280 x 720 window (the HUD laid out on the canvas the
+// program gives that window, as a person sees it): the first job's tasks with the HUD,
 // the mop chosen, the spray held on a dirty surface in view (500 live drops washing it). Each
 // iteration is one engine frame and its drawing (finished on the GPU); the counters give the
 // median and 99th percentile of the whole, the share spent drawing, and what the washed mesh sent
@@ -52,7 +53,7 @@ void BM_WindowBusyLevelFrame(benchmark::State& state) {
     kit::RegisterTypes();
     game::RegisterTypes();
     engine::RuntimeOptions ro;
-    ro.screenSize = {1280, 720};
+    ro.screenSize = engine::Window::CanvasSize({1280, 720});
     engine::Runtime rt(ro);
     engine::WindowOptions wo;
     wo.size = {1280, 720};
