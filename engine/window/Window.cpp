@@ -198,7 +198,7 @@ void Window::ResizeTarget(glm::ivec2 to) {
 glm::vec2 Window::CanvasSize(glm::ivec2 pixels) {
     if (pixels.x <= 0 || pixels.y <= 0) return ReferenceSize;
     glm::vec2 p(pixels);
-    float scale = std::sqrt((p.x / ReferenceSize.x) * (p.y / ReferenceSize.y));
+    float scale = std::min(p.x / ReferenceSize.x, p.y / ReferenceSize.y);
     return p / scale;
 }
 

@@ -57,12 +57,14 @@ public:
     void OnMinimised(bool minimised);
 
     glm::ivec2 Size() const { return size; }
-    // The screen the interface lays out on in a window of that many pixels: the scenes' own
-    // screen (ReferenceSize) scaled to the window as a canvas scaler does, by the geometric mean
-    // of the width's and the height's ratios, so the HUD keeps its proportions at any size. The
+    // The screen the interface lays out on in a window of that many pixels, as a canvas scaler
+    // that expands: the window's shape, just large enough to hold ReferenceSize whole, so that
+    // what the scenes place on that screen keeps clear of each other at any window size. The
     // window draws the engine's screen, whatever it is, stretched over its pixels.
     static glm::vec2 CanvasSize(glm::ivec2 pixels);
-    static constexpr glm::vec2 ReferenceSize{1920, 1080};
+    // The landscape phone screen the scenes' interfaces are laid out for (the mid-range device
+    // profile's).
+    static constexpr glm::vec2 ReferenceSize{2400, 1080};
     SceneRenderer& Scene() { return *renderer; }
     OutsideWorld& Outside() { return outside; }
     double LastDrawSeconds() const { return lastDrawSeconds; }  // CPU and GPU time of the latest Draw

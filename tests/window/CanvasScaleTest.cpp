@@ -14,13 +14,14 @@ using namespace engine;
 
 namespace {
 
-TEST(CanvasSizeTest, TheCanvasKeepsTheWindowsShapeAndTheReferencesArea) {
+TEST(CanvasSizeTest, TheCanvasHasTheWindowsShapeAndHoldsTheReferenceScreen) {
     struct Case {
         glm::ivec2 pixels;
         glm::vec2 canvas;
     };
-    for (Case c : {Case{{1920, 1080}, {1920, 1080}}, Case{{1280, 720}, {1920, 1080}}, Case{{3840, 2160}, {1920, 1080}},
-                   Case{{1080, 1080}, {1440, 1440}}, Case{{0, 0}, {1920, 1080}}}) {
+    for (Case c : {Case{{2400, 1080}, {2400, 1080}}, Case{{1200, 540}, {2400, 1080}}, Case{{1920, 1080}, {2400, 1350}},
+                   Case{{1280, 720}, {2400, 1350}}, Case{{3840, 1080}, {3840, 1080}}, Case{{1000, 1000}, {2400, 2400}},
+                   Case{{0, 0}, {2400, 1080}}}) {
         glm::vec2 got = Window::CanvasSize(c.pixels);
         EXPECT_NEAR(got.x, c.canvas.x, 0.5f) << c.pixels.x << " x " << c.pixels.y;
         EXPECT_NEAR(got.y, c.canvas.y, 0.5f) << c.pixels.x << " x " << c.pixels.y;

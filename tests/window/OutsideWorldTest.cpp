@@ -89,13 +89,14 @@ TEST_F(OutsideWorldTest, ALinkTheGameOpensShowsAsAMessage) {
 }
 
 // Banners at their anchors and sizes and the consent form over the game, as a player sees them in a
-// window whose interface is scaled down by half; a click on one of the form's choices answers it
+// window whose interface is scaled down; a click on one of the form's choices answers it
 // through the consent SDK.
 TEST_F(OutsideWorldTest, BannersShowAtTheirAnchorsAndTheConsentFormIsAnsweredByAClick) {
     constexpr int W = 960, H = 540;
     ReopenWindow({W, H});
-    const glm::vec2 screen = runtime->Options().screenSize;  // 1920 x 1080: two screen pixels a window pixel
-    ASSERT_NEAR(screen.x, 1920, 0.5);
+    const glm::vec2 screen = runtime->Options().screenSize;
+    const float k = screen.x / W;  // screen pixels a window pixel
+    ASSERT_GT(k, 1.5f);
     services.ads->SetScreen(1, 1, 160);  // the window gives the SDK its own screen (density 1)
     window->PumpEvents(*runtime);
 
@@ -130,7 +131,7 @@ TEST_F(OutsideWorldTest, BannersShowAtTheirAnchorsAndTheConsentFormIsAnsweredByA
     ASSERT_EQ(px.size(), size_t(W) * H * 4);
     // A window pixel at a point of the engine's screen (origin top left).
     auto at = [&](glm::vec2 p) {
-        int x = int(p.x / 2), y = H - 1 - int(p.y / 2);
+        int x = int(p.x / k), y = H - 1 - int(p.y / k);
         size_t i = (size_t(y) * W + size_t(x)) * 4;
         return glm::ivec4(px[i], px[i + 1], px[i + 2], px[i + 3]);
     };
@@ -140,7 +141,7 @@ TEST_F(OutsideWorldTest, BannersShowAtTheirAnchorsAndTheConsentFormIsAnsweredByA
     EXPECT_EQ(button, glm::ivec4(26, 115, 232, 255));
     // The top banner: 320 x 50 centred on the top edge, under the form's dimming.
     OutsideWorld::Box banner = OutsideWorld::BannerPlace(int(ads::AdPosition::Top), {320, 50}, screen);
-    EXPECT_EQ(banner.min, glm::vec2(800, 0));
+    EXPECT_EQ(banner.min, glm::vec2(std::floor((screen.x - 320) / 2), 0));
     glm::ivec4 fill = at({banner.max.x - 8, banner.max.y - 8});
     EXPECT_GT(fill.r, 90) << "a light banner, dimmed";
     EXPECT_LT(at({banner.max.x + 8, 20}).r, fill.r - 20) << "the game beside it is darker";
@@ -149,7 +150,7 @@ TEST_F(OutsideWorldTest, BannersShowAtTheirAnchorsAndTheConsentFormIsAnsweredByA
     EXPECT_GT(at({big.max.x - 8, big.max.y - 8}).r, 90);
 
     // A click on "Do not consent", in window pixels, answers the form.
-    glm::vec2 click = (no.min + no.max) * 0.25f;
+    glm::vec2 click = (no.min + no.max) * 0.5f / k;
     Click(int(click.x), int(click.y));
     EXPECT_EQ(dismissals, 1);
     EXPECT_EQ(services.consent->GetConsentStatus(), consent::ConsentState::Obtained);

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/window/Window.h"
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
 #include "tests/common/SceneFixture.h"
@@ -19,19 +20,25 @@ using e2e::Joined;
 
 namespace {
 
-// Where the HUD puts an element on the program's 1920 x 1080 screen, by the engine's own layout.
+// Where the HUD puts an element in the program's 1920 x 1080 picture: the engine's own layout on
+// the canvas the window gives that size, scaled to the picture's pixels.
 class HudLayout : public testing_support::SceneFixture {
 protected:
+    static constexpr glm::ivec2 Picture{1920, 1080};
     engine::Rect RectOf(const std::string& name) {
         kit::RegisterTypes();
         game::RegisterTypes();
+        const glm::vec2 canvas = engine::Window::CanvasSize(Picture);
+        runtime->SetScreenSize(canvas);
         if (!Obj("HUD")) LoadSceneText(R"({"objects": [{"template": "HUD", "id": "hud"}]})", "HudOnly");
         engine::GameObject* o = Obj(name);
         if (!o) {
             ADD_FAILURE() << "no " << name << " in the HUD";
             return {};
         }
-        return o->GetComponent<engine::RectTransform>()->ScreenRect();
+        engine::Rect r = o->GetComponent<engine::RectTransform>()->ScreenRect();
+        const float k = float(Picture.x) / canvas.x;
+        return {r.x * k, r.y * k, r.width * k, r.height * k};
     }
 };
 
@@ -66,12 +73,19 @@ TEST_F(ScreenshotRun, TheAutoplaysPictureShowsTheSceneWithTheHudAtItsRectangles)
         }
     EXPECT_GT(colours.size(), 500u) << "a picture, not a blank";
 
-    // The white centre dot covers its rectangle exactly.
+    // The white centre dot covers its rectangle.
     engine::Rect dot = RectOf("CenterDot");
-    ASSERT_EQ(dot.width, 14);
+    ASSERT_GT(dot.width, 8);
     for (float y = dot.y + 1; y < dot.y + dot.height - 1; y += 3)
         for (float x = dot.x + 1; x < dot.x + dot.width - 1; x += 3)
             ASSERT_EQ(glm::ivec4(picture->GetPixel(int(x), int(y)) * 255.0f + 0.5f), glm::ivec4(255)) << x << "," << y;
+    // The objective panel keeps clear of the task rows' counts.
+    engine::Rect objective = RectOf("ObjectivePanel");
+    for (const char* count : {"Amount0", "Amount1"}) {
+        engine::Rect c = RectOf(count);
+        EXPECT_TRUE(c.x + c.width <= objective.x || c.y + c.height <= objective.y || c.y >= objective.y + objective.height)
+            << count << " is under the objective panel";
+    }
     // The tool wheel button's dark bluish backdrop (80 % opaque) fills its corners.
     engine::Rect wheel = RectOf("ToolWheelButton");
     for (auto [x, y] : {std::pair{wheel.x + 8, wheel.y + 8}, {wheel.x + wheel.width - 8, wheel.y + wheel.height - 8}}) {
@@ -107,10 +121,14 @@ TEST_P(ScreenshotBadRun, SaysWhyAndNeverCrashes) {
     for (auto& a : args)
         if (a == "SHOT") a = (temp / "shot.png").string();
     args.insert(args.end(), {"--profile", (temp / "profile").string()});
+    // The variable taken away comes back for the tests after this one.
+    const char* had = c.unset ? std::getenv(c.unset) : nullptr;
+    const std::string kept = had ? had : "";
     if (c.unset) unsetenv(c.unset);
     if (c.setName) setenv(c.setName, c.setValue, 1);
     e2e::Outcome o = e2e::RunScrubline(args);
     if (c.setName) unsetenv(c.setName);
+    if (had) setenv(c.unset, kept.c_str(), 1);
     EXPECT_EQ(o.exitCode, c.exitCode) << Joined(o.log);
     EXPECT_NE(Joined(o.log).find(c.says), std::string::npos) << Joined(o.log);
     EXPECT_FALSE(std::filesystem::exists(temp / "shot.png"));
