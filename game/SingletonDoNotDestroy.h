@@ -10,7 +10,7 @@ template <class T>
 class SingletonDoNotDestroy : public engine::Component {
 public:
     // The registered component, found or created on demand; never null.
-    static T* Instance() { return detail::FindOrCreate(instance); }
+    static T* Instance() { return engine::FindOrCreateSingleton(instance); }
 
     void Awake() override {
         T* self = static_cast<T*>(this);

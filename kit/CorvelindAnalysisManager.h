@@ -58,6 +58,10 @@ public:
 
     void Awake() override;
 
+    // A cloud send whose failure is logged (the client's own description) and passed over; true
+    // when it went out. Needs no manager: senders that go to the cloud directly use it too.
+    static bool GuardedCloud(const std::string& name, const std::vector<engine::AnalyticsParameter>& parameters);
+
     static void Reflect(engine::TypeBuilder<CorvelindAnalysisManager>& t) {
         t.Field("analyticsType", &CorvelindAnalysisManager::analyticsType)
             .Op("AdAnalysis", &CorvelindAnalysisManager::AdAnalysis)
@@ -77,8 +81,6 @@ private:
     // An event by the back-end rule: the engine dictionary or the cloud parameters.
     void Typed(const std::string& name, const Dictionary& engineValues, const std::string& cloudName,
                const std::vector<engine::AnalyticsParameter>& cloudParameters);
-    // A cloud send whose failure is logged and passed over; true when it went out.
-    bool GuardedCloud(const std::string& name, const std::vector<engine::AnalyticsParameter>& parameters);
     void AddEngineEvent(const std::string& EventName, const Dictionary& values);
     void LevelEvent(const std::string& engineName, const std::string& cloudParameter, const std::string& level);
     void AccumulateCloudRevenue(const std::string& adString, const engine::ads::AdResponseInfo& info,

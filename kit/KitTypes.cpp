@@ -4,10 +4,13 @@
 #include "engine/core/Resources.h"
 #include "kit/AdController.h"
 #include "kit/AdControllerCountdown.h"
+#include "kit/AdsEvents.h"
+#include "kit/AnalyticsManager.h"
 #include "kit/BannerBgManager.h"
 #include "kit/ConnectionManager.h"
 #include "kit/ConnectionResult.h"
 #include "kit/CorvelindAnalysisManager.h"
+#include "kit/CorvelindSessionTimeManager.h"
 #include "kit/CrossPromoCreater.h"
 #include "kit/CrossPromoManager.h"
 #include "kit/CrossPromotionDialog.h"
@@ -15,6 +18,7 @@
 #include "kit/DeviceSettingsManager.h"
 #include "kit/InternetAvailabilityTest.h"
 #include "kit/GDPRScript.h"
+#include "kit/HideObject.h"
 #include "kit/InappReviewManager.h"
 #include "kit/IOSRateMenuSupportManager.h"
 #include "kit/NativeAndroidRateDialogListener.h"
@@ -55,6 +59,11 @@ void RegisterTypes() {
     engine::RegisterEnumSequence<CorvelindInternetAvailability::ConnectionResult>({"Working", "NetorkCardDisabled", "CannotReachWebsite"});
     engine::Registry::Register<CorvelindInternetAvailability::ConnectionManager>("ConnectionManager");
     engine::Registry::Register<CorvelindInternetAvailability::InternetAvailabilityTest>("InternetAvailabilityTest");
+    engine::RegisterEnumSequence<SessionTimeMethods>({"SecondTick", "EveryFrame"});
+    engine::Registry::Register<CorvelindSessionTimeManager>("CorvelindSessionTimeManager");
+    engine::Registry::Register<AnalyticsManager>("AnalyticsManager");
+    engine::Registry::Register<AdsEvents>("AdsEvents");
+    engine::Registry::Register<HideObject>("HideObject");
 }
 
 }  // namespace kit
