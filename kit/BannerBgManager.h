@@ -40,15 +40,15 @@ public:
     glm::vec4 BannerColor{0}, bannerBorderColor{0}, adaptiveColor{0}, adaptiveBorderColor{0}, nativeColor{0},
         nativeBorderColor{0}, adLabelColor{0};  // editor
     bool showBannerBg = false, showAdaptiveBg = false, showNativeBg = false;  // recomputed every pass
-    // Current size of each slot; 0 means the slot is not drawn. A built slot's keeps the
-    // texture's padding (+30 wide, +20 or +30 high).
+    // Current size of each slot; 0 means the slot is not drawn. Once the slot's texture is built
+    // it includes the padding (30 wider and 20 higher; the adaptive slot: the screen's width, 30 higher).
     float bannerWidht = 0, bannerHeight = 0, adaptiveBannerWidht = 0, adaptiveBannerHeight = 0, nativeWidht = 0,
           nativeHeight = 0;
     float defaultBannerWidht = 0, defaultBannerHeight = 0, defaultAdaptiveWidht = 0, defaultAdaptiveHeight = 0,
           defaultNativeWidht = 0, defaultNativeHeight = 0;  // the latest default size of each slot
-    int borderWidth = 3;                   // pixels
+    int borderWidth = 3;                      // pixels
     int label_Widht = 20, label_Height = 20;  // pixels
-    int label_FontSize = 12;               // pixels; also in the label offsets
+    int label_FontSize = 12;                  // pixels; also in the label offsets
     BannerPositionValues bannerPos, adaptivePos, nativePos;  // fixed when the slot's texture is built
     engine::ScreenRect LastSafeArea{};
     glm::ivec2 LastScreenSize{0, 0};
