@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Resources.h"
+#include "kit/CrossPromoRotation.h"
 
 namespace kit {
 
@@ -55,6 +56,13 @@ std::string CrossPromoCreater::Problem() const {
     if (bundle_Id.empty()) return "it has no package identifier";
     if (!sprite_Promo) return "it has no promotional picture";
     return "";
+}
+
+std::string CrossPromoCreater::WhyNotPromotable(const CrossPromoCreater* card) {
+    if (!card) return "the entry holds no card";
+    std::string problem = card->Problem();
+    if (problem.empty()) problem = CrossPromoRotation::AppProblem(card->bundle_Id);
+    return problem.empty() ? problem : "card '" + card->name + "': " + problem;
 }
 
 std::shared_ptr<CrossPromoCreater> CrossPromoCreater::Load(const std::string& name) {

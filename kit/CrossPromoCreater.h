@@ -31,6 +31,9 @@ struct CrossPromoCreater {
     // picture"), or empty. A store link without an app, or a promotion without its picture, is
     // worse than none.
     std::string Problem() const;
+    // Why this entry of a card list cannot be promoted now: no card, Problem(), or its app is
+    // installed (CrossPromoRotation::AppProblem); empty when it can.
+    static std::string WhyNotPromotable(const CrossPromoCreater* card);
 
     // The loader of cards by name (resources/<name>.json); null, logged, when the file is
     // missing or not a JSON object.

@@ -20,14 +20,8 @@ using engine::Log;
 void CrossPromoManager::Awake() { instance = engine::Ref<CrossPromoManager>(this); }
 
 std::string CrossPromoManager::CardProblem(int index) const {
-    const CrossPromoCreater* card = index >= 0 && index < static_cast<int>(crossPromos.size())
-                                        ? crossPromos[static_cast<std::size_t>(index)].get()
-                                        : nullptr;
-    if (!card) return "the entry holds no card";
-    if (std::string problem = card->Problem(); !problem.empty()) return "card '" + card->name + "': " + problem;
-    if (std::string problem = CrossPromoRotation::AppProblem(card->bundle_Id); !problem.empty())
-        return "card '" + card->name + "': " + problem;
-    return "";
+    const bool inList = index >= 0 && index < static_cast<int>(crossPromos.size());
+    return CrossPromoCreater::WhyNotPromotable(inList ? crossPromos[static_cast<std::size_t>(index)].get() : nullptr);
 }
 
 bool CrossPromoManager::HasPromotableCard() const {

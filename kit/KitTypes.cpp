@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Resources.h"
 #include "kit/AdController.h"
+#include "kit/AdWidget.h"
 #include "kit/AdControllerCountdown.h"
 #include "kit/AdsEvents.h"
 #include "kit/AnalyticsManager.h"
@@ -24,6 +25,7 @@
 #include "kit/NativeAndroidRateDialogListener.h"
 #include "kit/PluginCallbacksTest.h"
 #include "kit/SplashLogoScenee.h"
+#include "kit/VideoAdWidget.h"
 #include "kit/TestingAds.h"
 
 namespace kit {
@@ -56,6 +58,8 @@ void RegisterTypes() {
     engine::Resources::RegisterLoader<CrossPromoCreater>(&CrossPromoCreater::Load);
     engine::Registry::Register<CrossPromoManager>("CrossPromoManager");
     engine::Registry::Register<CrossPromotionDialog>("CrossPromotionDialog");
+    engine::Registry::Register<AdWidget>("AdWidget");
+    engine::Registry::Register<VideoAdWidget>("VideoAdWidget");
     engine::RegisterEnumSequence<CorvelindInternetAvailability::ConnectionResult>({"Working", "NetorkCardDisabled", "CannotReachWebsite"});
     engine::Registry::Register<CorvelindInternetAvailability::ConnectionManager>("ConnectionManager");
     engine::Registry::Register<CorvelindInternetAvailability::InternetAvailabilityTest>("InternetAvailabilityTest");

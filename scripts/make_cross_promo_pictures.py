@@ -208,6 +208,7 @@ def pictures():
     logo = Canvas(64, 32)
     logo.rect(0, 0, 64, 32, rgb("ffd23f"), radius=6)
     logo.polygon([(12, 26), (20, 6), (28, 26), (24, 26), (20, 16), (16, 26)], DARK)  # A
+    logo.rect(16, 19, 24, 22, DARK)
     logo.rect(34, 6, 38, 26, DARK)  # D
     logo.fill(lambda x, y: 38 <= x and abs(math.hypot((x - 38) / 14, (y - 16) / 10) - 0.8) <= 0.22, lambda x, y: DARK)
     out["AdLogo"] = logo

@@ -16,7 +16,7 @@
 #include "kit/CrossPromoManager.h"
 #include "kit/CrossPromotionDialog.h"
 #include "tests/kit/AdControllerFixture.h"
-#include "tests/kit/AnalyticsTestSupport.h"
+#include "tests/kit/CrossPromoTestSupport.h"
 
 namespace {
 
@@ -96,13 +96,7 @@ protected:
         engine::Input::Feed({});
         Frames(1);
     }
-    std::vector<std::string> Words() const {
-        std::vector<std::string> words;
-        for (const auto& e : kittest::Events(engineAnalytics->File()))
-            if (e.name == "Ads_Analysis")
-                for (const auto& [key, value] : e.params) words.push_back(value.get<std::string>());
-        return words;
-    }
+    std::vector<std::string> Words() const { return kittest::AdWords(engineAnalytics->File()); }
     void Install(std::vector<std::string> packages) {
         engine::DeviceFacts facts = PhoneFacts();
         facts.installedPackages = std::move(packages);
