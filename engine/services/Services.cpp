@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/HttpClient.h"
@@ -26,10 +27,14 @@ namespace engine {
 namespace {
 
 // The configuration file given, else the one of the asset roots; empty when neither exists.
-std::filesystem::path ConfigFile(const std::filesystem::path& given, const std::string& relative) {
-    if (!given.empty()) return given;
-    if (auto found = Resources::Find(relative)) return *found;
-    return {};
+// The file named is logged: an --assets folder can hold a services/ configuration of its own,
+// which then replaces the shipped one whole, and a run would otherwise not say so.
+std::filesystem::path ConfigFile(const std::filesystem::path& given, const std::string& relative, const char* service) {
+    std::filesystem::path file = given;
+    if (file.empty())
+        if (auto found = Resources::Find(relative)) file = *found;
+    Log::Info(std::string(service) + " configuration: " + (file.empty() ? std::string("built-in") : file.string()));
+    return file;
 }
 
 std::filesystem::path AnalyticsFile(const ServicesOptions& options, const char* name) {
@@ -83,7 +88,7 @@ Services::Services(Parts parts, const ServicesOptions& opts) : options(opts) {
     if (parts.consent) {
         consent = std::move(parts.consent);
     } else {
-        auto file = ConfigFile(options.consentConfig, "services/consent.json");
+        auto file = ConfigFile(options.consentConfig, "services/consent.json", "consent SDK");
         auto config = file.empty() ? consent::ConsentConfig{} : consent::ConsentConfig::Load(file);
         // The consent an earlier run obtained: the SDK answers Obtained without asking again.
         if (Settings::GetString(ConsentStatusKey) == consent::ConsentStateName(consent::ConsentState::Obtained))
@@ -95,7 +100,7 @@ Services::Services(Parts parts, const ServicesOptions& opts) : options(opts) {
     if (parts.ads) {
         ads = std::move(parts.ads);
     } else {
-        auto file = ConfigFile(options.adsConfig, "services/ads_sdk.json");
+        auto file = ConfigFile(options.adsConfig, "services/ads_sdk.json", "ads SDK");
         auto simulated = file.empty()
                              ? std::make_unique<ads::SimulatedAdsSdk>(ads::AdsSdkConfig::Default(), options.delivery)
                              : ads::SimulatedAdsSdk::FromFile(file, options.delivery);

@@ -342,6 +342,9 @@ TEST(AdsShippedDefault, AfterTheStartOfGameAppOpenRequestTheOtherFormatsFill) {
     const KitScene scene = KitScene::Load();
     const RunRecord run = Autoplay(temp, Overlay(temp, {online.server.Url("/")}));
     ExpectPlayedToTheEnd(run);
+    EXPECT_TRUE(run.Logged("ads SDK configuration: " +
+                           (fs::path(SCRUBLINE_ASSETS_DIR) / "services" / "ads_sdk.json").string()))
+        << "the overlay holds no SDK configuration: the shipped one applies";
     ASSERT_TRUE(run.Logged("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------")) << run.Everything();
     const auto appOpenLoads = run.Calls("AppOpenAd.Load");
     const auto interstitialLoads = run.Calls("InterstitialAd.Load", scene.interstitialUnit);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/HttpClient.h"
 #include "engine/remote/RemoteConfig.h"
@@ -214,6 +217,37 @@ TEST_F(ServicesTest, TheShippedRemoteDefaultHoldsEverySwitch) {
 
 // Consent given in one run is known to the next: the consent SDK of the set answers Obtained
 // without a form.
+// An asset root given first (the app's --assets) may hold an SDK configuration of its own: it
+// replaces the shipped one whole, what it leaves out takes the built-in defaults, and the log
+// names the file each simulated SDK was built from.
+TEST_F(ServicesTest, AnSdkConfigurationInAnAssetRootGivenFirstIsUsedWholeAndNamedInTheLog) {
+    test::TempFolder overlay;
+    std::filesystem::create_directories(overlay / "services");
+    std::ofstream(overlay / "services" / "ads_sdk.json") << R"({"formats": {"interstitial": {"fillRate": 0}}})";
+    const auto roots = engine::Resources::Roots();
+    const auto shippedConsent = engine::Resources::Find("services/consent.json");
+    ASSERT_TRUE(shippedConsent);
+    engine::ServicesOptions so;
+    so.analyticsFolder = servicesFolder.Path();
+    engine::LogCapture log;
+
+    engine::Resources::AddRootFirst(overlay.Path());
+    runtime->SetServices(Services::Simulated(so));
+    engine::Resources::SetRoots(roots);
+    EXPECT_TRUE(log.Contains("ads SDK configuration: " + (overlay / "services" / "ads_sdk.json").string()))
+        << testing::PrintToString(log.Texts());
+    EXPECT_TRUE(log.Contains("consent SDK configuration: " + shippedConsent->string()))
+        << "the overlay has none: the shipped one";
+    dynamic_cast<engine::SimulatedDeviceInfo&>(Services::Current().Device())
+        .SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    Load("overlay");
+    Step(1);
+    const auto defaults = ads::AdsSdkConfig::Default().Of(ads::AdFormat::Interstitial);
+    EXPECT_EQ(events, (std::vector<std::string>{"overlay failed " + std::to_string(ads::AdError::NoFill)}));
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_NEAR(times[0], defaults.loadLatencySeconds, 0.05) << "the shipped latency does not apply";
+}
+
 TEST_F(ServicesTest, ConsentObtainedInOneRunIsKeptForTheNext) {
     Settings::DeleteAll();
     const auto file = servicesFolder / "consent.json";
