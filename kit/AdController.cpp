@@ -71,6 +71,8 @@ void AdController::Reflect(engine::TypeBuilder<AdController>& t) {
         .Op("DestroyAdsLoadingUI", &AdController::DestroyAdsLoadingUI)
         .Op("ShowAdsLoadingUI", &AdController::ShowAdsLoadingUI)
         .Op("CheckWhichAdToShow", &AdController::CheckWhichAdToShow)
+        .Op("ShowRewardedAd", &AdController::ShowRewardedAd)
+        .Op("ShowRewardedInterstitialAd", &AdController::ShowRewardedInterstitialAd)
         .Op("ShowRewardedAdWithOrWithoutConfirmatation", &AdController::ShowRewardedAdWithOrWithoutConfirmatation)
         .Op("LoadAd", &AdController::LoadAd)
         .Op("ShowBannerAd", static_cast<void (AdController::*)()>(&AdController::ShowBannerAd))
@@ -219,7 +221,7 @@ void AdController::OnApplicationFocus(bool focus) {
         return;
     }
     Log::Info("=============== GAME UNPAUSED ===================");
-    if (rewardMethod == RewardsMethod::OnResume && AdConstants::isRewardedAdClosed) StartCoroutine(DecideForReward());
+    ResumeRewardCheck();
     if (KitServices::RemoteConfig().GetBool("AppOpen_Ad_Active")) ShowAd(AdType::OPEN_AD);
 }
 

@@ -388,6 +388,9 @@ public:
     bool IsRewardedInterstitialAdAvailable() const { return rewardedInterstitialAd != nullptr; }
     bool IsRewardedInterstitialAdIsAvailable() const { return rewardedInterstitialAd != nullptr; }
     void ShowRewardedAdAfterCounter();
+    // The reward decision of the rewarded ad that closed last: a real-time wait of
+    // delayForGaveReward, then gaveRewardMethod or cancelRewardedAdMethod. Nothing when no
+    // closed ad awaits its decision.
     engine::Routine DecideForReward();
     void showNoRewardedAdDialog();
     void NoRewardedAdAvailable();
@@ -395,6 +398,11 @@ public:
     void RewardUser() {}
     void DontRewardUser() {}
     void updateUI(float) {}
+    // A notice dialog from the template `dialogue` at the top of the scene, removed after 10 game
+    // seconds.
+    engine::Routine ShowDialogue(std::string dialogue);
+    // The per-frame reward check (rewardMethod PerFrame).
+    void Update() override;
 
     static void Reflect(engine::TypeBuilder<AdController>& t);
 
@@ -488,6 +496,31 @@ protected:
     void ShowRewardedInterstitial();
     void RequestRewarded() { RequestAndLoadRewardedAd(); }
     void RequestRewardedInterstitial() { RequestAndLoadRewardedInterstitialAd(); }
+    // One shown rewarded or rewarded-interstitial ad, from its show to its reward decision. Each
+    // ad is decided once: a second close, or a reward callback after the decision, changes
+    // nothing, so a late reward never counts for the next ad.
+    struct RewardedShow {
+        AdType format = AdType::REWARDED;
+        std::weak_ptr<engine::ads::FullScreenAd> ad;  // which ad; compared, never shown from here
+        bool earned = false;   // its reward callback came
+        bool closed = false;
+        bool decided = false;  // rewarded, cancelled, or ended in the no-rewarded-ad path
+    };
+    void ShowRewardedFormat(AdType format);
+    void OnRewardEarned(const std::shared_ptr<RewardedShow>& show, const engine::ads::Reward& reward);
+    void OnRewardedAdOpened();
+    void OnRewardedInterstitialAdOpened();
+    void OnRewardedFormatClosed(AdType format, const std::weak_ptr<engine::ads::FullScreenAd>& ad);
+    void OnRewardedFormatFailedToShow(AdType format, const std::weak_ptr<engine::ads::FullScreenAd>& ad);
+    std::shared_ptr<RewardedShow> TakeRewardedShow(const std::weak_ptr<engine::ads::FullScreenAd>& ad);
+    void RegisterRewardedFormatHandlers(AdType format, const std::shared_ptr<engine::ads::FullScreenAd>& ad);
+    void StartRewardDecision(std::shared_ptr<RewardedShow> show);
+    void MakeRewardDecision();
+    engine::Routine NoRewardedAdRoutine();
+    // Sets AdConstants::isRewardedAdClosed after delayForGaveReward; the PerFrame and OnResume
+    // checks then decide.
+    engine::Routine GaveRewardWithDelay();
+    void ResumeRewardCheck();  // the focus check (rewardMethod OnResume)
 
     // Device tiering: the device-settings JSON handed over once, the low-memory switches, and
     // the tier reported after the start.
@@ -519,6 +552,11 @@ protected:
 private:
     std::thread::id mainThread;
     bool lowMemoryRegistered = false;
+    // Rewarded flow: the ads shown and not closed yet, the closed one awaiting its decision, the
+    // waits.
+    std::vector<std::shared_ptr<RewardedShow>> rewardedShows;
+    std::shared_ptr<RewardedShow> rewardAwaitingDecision;
+    engine::RoutineHandle rewardDecisionWait, noRewardWait;
 };
 
 }  // namespace kit

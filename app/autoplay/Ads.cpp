@@ -86,6 +86,13 @@ bool AutoplayDriver::HoldForAds() {
     }
     if (up.empty() && HoldForCrossPromotion()) up = "the cross-promotion dialog";
     if (up.empty() && ads && Active(ads->AdsCounterPanel)) up = "the pre-ad counter";
+    if (up.empty() && ads && Active(ads->RewardAdsCounter)) up = "the reward counter";
+    if (up.empty() && ads && Active(ads->RewardConfirmationPanel)) {
+        up = "the reward offer";
+        AnswerRewardOffer(*ads->RewardConfirmationPanel);
+    } else {
+        rewardOfferTap = {};
+    }
     if (up.empty() && runtime.Find("AdsLoadingUI")) up = "the ads-loading overlay";
     if (up.empty()) {
         if (!adHoldReason.empty()) Say(adHoldReason + " is gone, go on");
@@ -118,6 +125,17 @@ bool AutoplayDriver::HoldForCrossPromotion() {
         TapObject(promoCloseTap, &close->GetGameObject()) == Status::Done)
         promoCloseTap = {};
     return true;
+}
+
+// The reward offer waits for a person: take it, as one who asked for a reward would. Its
+// counter and ad that follow are waited out like any other.
+void AutoplayDriver::AnswerRewardOffer(engine::GameObject& panel) {
+    engine::GameObject* watch = nullptr;
+    for (engine::Button* b : panel.GetComponentsInChildren<engine::Button>(false))
+        if (!watch && BindsOp(b->onClick, "ShowRewardedAdWithOrWithoutConfirmatation")) watch = &b->GetGameObject();
+    const int before = rewardOfferTap.phase;
+    if (TapObject(rewardOfferTap, watch) == Status::Done) rewardOfferTap = {};
+    else if (before == 0 && rewardOfferTap.phase == 1) Say("accept the reward offer");
 }
 
 bool AutoplayDriver::PlanAds() {

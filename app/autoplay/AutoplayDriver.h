@@ -113,10 +113,12 @@ private:
     void Finish(const std::string& line);  // the run's end, exit code 0
     void Say(const std::string& line);
 
-    // While the kit shows something over the game (the pre-ad counter, the ads-loading overlay,
-    // a full-screen ad) the current step is held and the ad looked at; true while one is up.
+    // While the kit shows something over the game (the pre-ad counter, the reward counter, the
+    // reward offer, the ads-loading overlay, a full-screen ad) the current step is held and the ad
+    // looked at (the offer is accepted); true while one is up.
     bool HoldForAds();
     bool HoldForCrossPromotion();
+    void AnswerRewardOffer(engine::GameObject& panel);
     // The first seconds of a run: the consent form while it is up (the person answers it) and
     // the logo scene's consent and ads-initialising panels.
     void WatchStartUp();
@@ -217,6 +219,7 @@ private:
     Tap promoCloseTap;           // the tap on that dialog's close button
     std::size_t consentFormsSeen = 0;  // consent forms shown so far
     bool consentFormUp = false;        // one is shown and not yet answered
+    Tap rewardOfferTap;                // the reward offer's Watch button being pressed
     int splashStepSeen = 0;            // the logo sequence's step last reported
     std::shared_ptr<autoplay::AdTestWatch> adTest;  // while the ad test screen is played
 
