@@ -101,6 +101,7 @@ TEST_F(TestingAdsTest, TheShippedScreenHasOneButtonPerHandlerAndItsLogText) {
     EXPECT_TRUE(screen->debugText);
     std::map<std::string, int> bound;
     for (engine::Button* b : engine::FindObjectsOfType<engine::Button>(true)) {
+        if (b->GetGameObject().GetComponentInParent<AdController>()) continue;  // the controller's own panels
         ASSERT_EQ(b->onClick.persistent.size(), 1u) << b->GetGameObject().Name();
         const std::string& call = b->onClick.persistent[0].description;
         const auto op = call.substr(call.rfind('.') + 1);
