@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -26,6 +28,14 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// CPU time of every thread of the process (the GL driver's rasterising threads included), ms.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -115,6 +125,7 @@ void BM_WindowBusyLevelFrame(benchmark::State& state) {
 
     std::vector<double> total, drawing;
     double colorBytes = 0, colorFrames = 0;
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         auto start = Clock::now();
         rt.Frame();
@@ -129,6 +140,7 @@ void BM_WindowBusyLevelFrame(benchmark::State& state) {
             colorFrames += gpu->lastFrame.colorUploads > 0 ? 1 : 0;
         }
     }
+    const double cpuMs = ProcessCpuMs() - cpuBefore;
     double sumTotal = 0, sumDrawing = 0;
     for (size_t i = 0; i < total.size(); ++i) {
         sumTotal += total[i];
@@ -142,6 +154,9 @@ void BM_WindowBusyLevelFrame(benchmark::State& state) {
         for (size_t i = 0; i < e.size(); ++i) e[i] = total[i] - drawing[i];
         return e;
     }(), 0.5);
+    // The work of a frame whatever else runs on the machine: on a loaded machine the frame time
+    // grows with the wait for cores, this does not.
+    state.counters["cpu_ms_per_frame_all_threads"] = total.empty() ? 0 : cpuMs / static_cast<double>(total.size());
     state.counters["particles"] = window->Scene().Stats().particles;
     state.counters["mesh_draws"] = window->Scene().Stats().meshDraws;
     state.counters["washed_color_bytes_per_frame"] = total.empty() ? 0 : colorBytes / static_cast<double>(total.size());

@@ -30,12 +30,26 @@ uniform mat4 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform float uOutlinePixels;
 uniform vec2 uViewport;
-out vec3 vNormal;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+out vec3 vLightFront;
+out vec3 vLightBack;
 out vec2 vUv;
 out vec4 vColor;
+// The light a face turned along n receives: the sun, and the sky above and the ground below,
+// so faces turned from the sun keep their shape.
+vec3 Light(vec3 n) {
+    float diffuse = max(dot(n, -uSunDirection), 0.0);
+    return uAmbient * mix(0.75, 1.25, n.y * 0.5 + 0.5) + uSunColor * diffuse;
+}
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vNormal = normalize(mat3(uNormalMatrix) * aNormal);
+    vec3 vNormal = normalize(mat3(uNormalMatrix) * aNormal);
+    // Lit per vertex, for either side a face shows (open meshes are seen from behind too): the
+    // light is a directional sun without highlights, so the faces look as if lit per pixel.
+    vLightFront = Light(vNormal);
+    vLightBack = Light(-vNormal);
     vUv = aUv;
     vColor = aColor;
     vec4 clip = uViewProj * world;
@@ -50,38 +64,35 @@ void main() {
 }
 )";
 
-const char* MeshFragment = R"(#version 330 core
-in vec3 vNormal;
+// Built once per material kind (see MeshVariant): the software rasteriser of the test machines
+// runs both sides of a branch, so a sampler a material does not use costs as much as one it does.
+const char* MeshFragment = R"(
+out vec4 fragColor;
+#ifdef FLAT
+uniform vec4 uFlatColor;
+void main() { fragColor = uFlatColor; }
+#else
+in vec3 vLightFront;
+in vec3 vLightBack;
 in vec2 vUv;
 in vec4 vColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
-uniform int uHasMainTex;
 uniform sampler2D uDirtMask;
-uniform int uHasDirtMask;
 uniform vec4 uDirtColor;
 uniform vec3 uEmission;
-uniform vec3 uSunDirection;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform int uFlat;
-uniform vec4 uFlatColor;
-out vec4 fragColor;
 void main() {
-    if (uFlat == 1) { fragColor = uFlatColor; return; }
     vec4 base = uColor * vColor;
-    if (uHasMainTex == 1) base *= texture(uMainTex, vUv);
-    if (uHasDirtMask == 1) {
-        float dirt = clamp(texture(uDirtMask, vUv).g, 0.0, 1.0);
-        base.rgb = mix(base.rgb, uDirtColor.rgb, dirt * uDirtColor.a);
-    }
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, -uSunDirection), 0.0);
-    // Light from the sky above and the ground below, so faces turned from the sun keep their shape.
-    vec3 ambient = uAmbient * mix(0.75, 1.25, n.y * 0.5 + 0.5);
-    fragColor = vec4(base.rgb * (ambient + uSunColor * diffuse) + uEmission, base.a);
+#ifdef MAIN_TEX
+    base *= texture(uMainTex, vUv);
+#endif
+#ifdef DIRT_MASK
+    float dirt = clamp(texture(uDirtMask, vUv).g, 0.0, 1.0);
+    base.rgb = mix(base.rgb, uDirtColor.rgb, dirt * uDirtColor.a);
+#endif
+    fragColor = vec4(base.rgb * (gl_FrontFacing ? vLightFront : vLightBack) + uEmission, base.a);
 }
+#endif
 )";
 
 const char* SkyVertex = R"(#version 330 core
@@ -186,7 +197,16 @@ struct SceneRenderer::DrawItem {
 };
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!meshProgram.Build(MeshVertex, MeshFragment, error) || !skyProgram.Build(SkyVertex, SkyFragment, error) ||
+    for (int v = 0; v < MeshVariants; ++v) {
+        std::string fragment = std::string("#version 330 core\n") + ((v & MainTexBit) ? "#define MAIN_TEX\n" : "") +
+                               ((v & DirtMaskBit) ? "#define DIRT_MASK\n" : "") + MeshFragment;
+        if (!meshPrograms[v].Build(MeshVertex, fragment.c_str(), error)) return false;
+        meshPrograms[v].Use();
+        meshPrograms[v].Set("uMainTex", 0);
+        meshPrograms[v].Set("uDirtMask", 1);
+    }
+    const std::string flat = std::string("#version 330 core\n#define FLAT\n") + MeshFragment;
+    if (!outlineProgram.Build(MeshVertex, flat.c_str(), error) || !skyProgram.Build(SkyVertex, SkyFragment, error) ||
         !lineProgram.Build(LineVertex, LineFragment, error) ||
         !particleProgram.Build(ParticleVertex, ParticleFragment, error))
         return false;
@@ -215,9 +235,6 @@ bool SceneRenderer::Init(std::string& error) {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    meshProgram.Use();
-    meshProgram.Set("uMainTex", 0);
-    meshProgram.Set("uDirtMask", 1);
     return true;
 }
 
@@ -265,14 +282,18 @@ void SceneRenderer::DrawSky(const glm::mat4& viewProj, const glm::vec3&) {
 }
 
 void SceneRenderer::SetMaterial(const Material& m) {
-    meshProgram.Set("uColor", m.color);
     // Without a texture (or one that failed to load) the surface is its plain colour.
     GLuint main = textures->Get(m.MainTexture());
-    meshProgram.Set("uHasMainTex", main != textures->White() ? 1 : 0);
+    auto mask = m.GetTexture(DirtMask);
+    const int variant = (main != textures->White() ? MainTexBit : 0) | (mask ? DirtMaskBit : 0);
+    GlProgram& program = meshPrograms[variant];
+    if (&program != currentMesh) {
+        program.Use();
+        currentMesh = &program;
+    }
+    program.Set("uColor", m.color);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, main);
-    auto mask = m.GetTexture(DirtMask);
-    meshProgram.Set("uHasDirtMask", mask ? 1 : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, mask ? textures->Get(mask) : textures->White());
     glm::vec3 emission(0);
@@ -281,7 +302,7 @@ void SceneRenderer::SetMaterial(const Material& m) {
         // A keyword without a colour still shows: a soft glow of the surface's own colour.
         if (!m.HasProperty(EmissionColor)) emission = glm::vec3(m.color) * 0.6f;
     }
-    meshProgram.Set("uEmission", emission);
+    program.Set("uEmission", emission);
 }
 
 void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, glm::ivec2 viewport) {
@@ -311,15 +332,17 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
     std::sort(seeThrough.begin(), seeThrough.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
-    meshProgram.Use();
-    meshProgram.Set("uViewProj", viewProj);
-    meshProgram.Set("uViewport", glm::vec2(viewport));
-    meshProgram.Set("uSunDirection", lighting.sunDirection);
-    meshProgram.Set("uSunColor", lighting.sunColor);
-    meshProgram.Set("uAmbient", lighting.ambient);
-    meshProgram.Set("uDirtColor", lighting.dirt);
-    meshProgram.Set("uOutlinePixels", 0.0f);
-    meshProgram.Set("uFlat", 0);
+    for (GlProgram* p : {&meshPrograms[0], &meshPrograms[1], &meshPrograms[2], &meshPrograms[3], &outlineProgram}) {
+        p->Use();
+        p->Set("uViewProj", viewProj);
+        p->Set("uViewport", glm::vec2(viewport));
+        p->Set("uSunDirection", lighting.sunDirection);
+        p->Set("uSunColor", lighting.sunColor);
+        p->Set("uAmbient", lighting.ambient);
+        p->Set("uDirtColor", lighting.dirt);
+        p->Set("uOutlinePixels", 0.0f);
+    }
+    currentMesh = &outlineProgram;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
@@ -335,9 +358,9 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
         // others leave the stencil alone (and keep the fast depth path).
         if (d.outline) glEnable(GL_STENCIL_TEST);
         else glDisable(GL_STENCIL_TEST);
-        meshProgram.Set("uModel", d.model);
-        meshProgram.Set("uNormalMatrix", glm::transpose(glm::inverse(d.model)));
         SetMaterial(*d.material);
+        currentMesh->Set("uModel", d.model);
+        currentMesh->Set("uNormalMatrix", glm::transpose(glm::inverse(d.model)));
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.meshDraws;
@@ -348,7 +371,7 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
     // The sky after the opaque meshes: only the pixels they left open are shaded.
     glDisable(GL_STENCIL_TEST);
     DrawSky(viewProj, eye);
-    meshProgram.Use();
+    currentMesh = nullptr;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -361,20 +384,19 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye, 
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    meshProgram.Set("uFlat", 1);
+    outlineProgram.Use();
     for (const auto* list : {&opaque, &seeThrough})
         for (auto& d : *list) {
             if (!d.outline) continue;
-            meshProgram.Set("uOutlinePixels", std::clamp(d.outline->outlineWidth, 0.0f, 10.0f));
-            meshProgram.Set("uFlatColor", d.outline->outlineColor);
-            meshProgram.Set("uModel", d.model);
-            meshProgram.Set("uNormalMatrix", glm::transpose(glm::inverse(d.model)));
+            outlineProgram.Set("uOutlinePixels", std::clamp(d.outline->outlineWidth, 0.0f, 10.0f));
+            outlineProgram.Set("uFlatColor", d.outline->outlineColor);
+            outlineProgram.Set("uModel", d.model);
+            outlineProgram.Set("uNormalMatrix", glm::transpose(glm::inverse(d.model)));
             glBindVertexArray(d.mesh->vao);
             glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
             ++stats.outlineDraws;
         }
-    meshProgram.Set("uFlat", 0);
-    meshProgram.Set("uOutlinePixels", 0.0f);
+    currentMesh = nullptr;
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

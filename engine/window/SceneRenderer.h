@@ -57,7 +57,12 @@ private:
     void DrawParticles(const glm::mat4& viewProj, const Camera& camera);
     void SetMaterial(const Material& material);
 
-    GlProgram meshProgram, skyProgram, lineProgram, particleProgram;
+    // The mesh shader per material kind: with a main texture, with a dirt mask.
+    static constexpr int MainTexBit = 1, DirtMaskBit = 2, MeshVariants = 4;
+    GlProgram meshPrograms[MeshVariants];
+    GlProgram outlineProgram;        // the same vertices, one flat colour
+    GlProgram* currentMesh = nullptr;  // the variant in use while drawing meshes
+    GlProgram skyProgram, lineProgram, particleProgram;
     GpuMeshCache meshes;
     std::unique_ptr<GpuTextureCache> textures;
     GLuint emptyVao = 0;
