@@ -291,11 +291,8 @@ void AddFullScreenPresses(std::vector<AdPress>& presses, const FullScreenKind& k
     AdPress show{k.show, k.rewarded ? "the reward decision, or the no-rewarded-ad notice"
                                     : "the " + word + " shown and closed, or a new one asked for"};
     show.quietBecause = [k](const AdController& c, const Mark&) -> std::optional<std::string> {
-        if (k.rewarded) {
-            if (c.ANDROID_Rewarded.empty()) return std::string("the controller has no rewarded unit");
-            // The controller's rewarded entries do not show ads yet.
-            return std::string("the rewarded flow does not show ads in this build");
-        }
+        // Offline too a rewarded moment ends in the reward decision or the no-rewarded-ad notice.
+        if (k.rewarded) return std::nullopt;
         if (auto offline = Offline()) return offline;
         if (!c.canShowAds) return std::string("the controller may not show full-screen ads on this device");
         return std::nullopt;
@@ -334,8 +331,11 @@ std::vector<AdPress> Presses() {
     return presses;
 }
 
+// The screen's button for a handler (the ad controller's own panels have buttons too).
 engine::GameObject* ButtonFor(const std::string& handler) {
-    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>(true))
+    auto* screen = engine::FindObjectOfType<kit::TestingAds>(true);
+    if (!screen) return nullptr;
+    for (engine::Button* b : screen->GetGameObject().GetComponentsInChildren<engine::Button>(true))
         if (BindsOp(b->onClick, handler)) return &b->GetGameObject();
     return nullptr;
 }

@@ -106,6 +106,8 @@ TEST(TestingAdsEndToEnd, OfflineEveryPressIsToldAndNothingIsAskedOfTheSdk) {
     const std::string offline = ": the ads started without internet, so the controller asks nothing of the ads SDK";
     for (const char* handler : {"ShowBanner", "ShowNativeBanner", "RequestStaticAd", "ShowStaticAd", "RequestRewardedAd"})
         EXPECT_EQ(run.LedTo(handler), " nothing" + offline) << handler;
+    for (const char* handler : {"ShowRewardedAd", "ShowRewardedInterstitialAd"})
+        EXPECT_EQ(run.LedTo(handler), ": no rewarded ad to show: the no-reward notice") << handler;
     EXPECT_EQ(run.LedTo("HideBanner"), " nothing: no banner to hide");
     EXPECT_EQ(run.LedTo("DestroyNativeBanner"), " nothing: no big banner to destroy");
     EXPECT_EQ(run.LedTo("CheckInternet"), ": the log line \"========== Internet Not Available ==========\"");
@@ -124,6 +126,8 @@ TEST(TestingAdsEndToEnd, OnlineEveryBannerComesAndGoesAndEveryFullScreenAdIsShow
     const ScreenRun run = PlayTheScreen(temp, Overlay(temp, server.Url("/"), [](const std::string&, json& format) {
         format["fillRate"] = 1;
         if (format.contains("showFailureRate")) format["showFailureRate"] = 0;
+        // Earned before a person closes the ad.
+        if (format.contains("reward")) format["reward"].update({{"afterSeconds", 1}, {"rate", 1}});
     }));
     ExpectEveryPressTold(run);
     e2e::ExpectInOrder(run.outcome.lines, {"the ads started with the ads SDK", "wait for the first ads to load"});
@@ -139,7 +143,9 @@ TEST(TestingAdsEndToEnd, OnlineEveryBannerComesAndGoesAndEveryFullScreenAdIsShow
     EXPECT_EQ(run.LedTo("RequestInterstitilAd"), ": the interstitial loaded");
     EXPECT_EQ(run.LedTo("ShowInterstitilAd"), ": the interstitial shown and closed");
     EXPECT_EQ(run.LedTo("RequestRewardedAd"), ": the rewarded ad loaded");
+    EXPECT_EQ(run.LedTo("ShowRewardedAd"), ": an ad shown and the reward given");
     EXPECT_EQ(run.LedTo("RequestRewardedInterstitialAd"), ": the rewarded interstitial loaded");
+    EXPECT_EQ(run.LedTo("ShowRewardedInterstitialAd"), ": an ad shown and the reward given");
     // The internet is known to work by then, so the probe answers at once that it runs no check.
     EXPECT_EQ(run.LedTo("CheckInternet"), ": the log line \"========== Internet Not Available ==========\"");
 
@@ -149,6 +155,8 @@ TEST(TestingAdsEndToEnd, OnlineEveryBannerComesAndGoesAndEveryFullScreenAdIsShow
                                            "ad on screen (interstitial), wait it out"});
     EXPECT_EQ(run.Shows("sim-unit/static"), 1u) << run.Everything();
     EXPECT_EQ(run.Shows("sim-unit/interstitial"), 1u) << run.Everything();
+    e2e::ExpectInOrder(run.outcome.lines, {"press ShowRewardedAd", "wait for the reward counter",
+                                           "press ShowRewardedInterstitialAd", "accept the reward offer"});
     e2e::ExpectInOrder(run.log, {"(------ SHOWING STATIC AD ------", "(------ CLOSED STATIC AD ------",
                                  "(------ SHOWING INTERSTITIAL AD ------", "(------ CLOSED INTERSTITIAL AD ------"});
 }

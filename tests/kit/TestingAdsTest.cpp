@@ -156,6 +156,19 @@ TEST_F(TestingAdsTest, EachButtonAsksTheSdkForItsOwnFormat) {
     EXPECT_EQ(AdController::adtypeToShow, "Interstial");
 }
 
+TEST_F(TestingAdsTest, RequestRewardedKeepsARewardedAdThatIsReady) {
+    auto& c = AddController();
+    c.canShowAds = c.isFirstAdsFlowdone = true;
+    auto& screen = AddScreen();
+    Run(1);
+    EXPECT_EQ(Press(screen, "RequestRewardedAd", 1), std::vector<std::string>{"RewardedAd.Load(unit/rewarded)"});
+    ASSERT_TRUE(c.IsRewardedAdAvailable());
+    const auto ready = c.rewardedAd;
+    for (const std::string& call : Press(screen, "RequestRewardedAd", 1))
+        EXPECT_EQ(call.rfind("RewardedAd.Load", 0), std::string::npos) << "nothing is requested while one is ready";
+    EXPECT_EQ(c.rewardedAd, ready);
+}
+
 TEST_F(TestingAdsTest, ShowButtonsAskForTheirAdMomentsAndThePauseMomentAlternates) {
     AdController::isInitialized = true;
     auto* c = engine::GameObject::Create("AdController")->AddComponent<ShowRecorder>();
