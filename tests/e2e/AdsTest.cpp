@@ -400,3 +400,24 @@ TEST(AdsLowEnd, DeviceMarkedLowEndLoadsNothingAndPlaysOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// With every full-screen format switched off the kit promotes the publisher's other apps in
+// their place: a person meets the dialog at Play and at Pause, looks at it and closes it.
+TEST(AdsCrossPromotion, WithNoFullScreenAdToShowThePromotionStandsInAndIsClosed) {
+    OnlineServer online;
+    test::TempFolder temp;
+    const RunRecord run = Autoplay(temp, Overlay(temp, {online.server.Url("/")}, RemoteValues(DeviceSettings(true))));
+    ExpectPlayedToTheEnd(run);
+    e2e::ExpectInOrder(run.outcome.lines, {"press Play", "cross-promotion on screen, look at it and close it",
+                                           "the cross-promotion dialog is gone, go on", "press Pause",
+                                           "cross-promotion on screen, look at it and close it"});
+    std::size_t promotions = 0;
+    for (const json& e : run.Events(run.cloudEvents, "Ads_Analysis"))
+        promotions += e.at("params").at("Ads") == "CP_INTERSTITIAL";
+    EXPECT_GE(promotions, 2u) << run.Everything();
+    EXPECT_EQ(run.CountCalls("InterstitialAd.Show"), 0u);
+}
+
+}  // namespace
