@@ -32,6 +32,7 @@ namespace {
 constexpr double kLookAtAdSeconds = 5;       // an ad still up after this long is closed
 constexpr double kMenuWaitForAdSeconds = 6;  // longest look at the menu while the first ad loads
 constexpr double kLookAtPromotionSeconds = 2;  // a cross-promotion is closed after this look
+constexpr double kPromotionStuckSeconds = 20;  // one still up after this long is a fault
 
 engine::ads::SimulatedAdsSdk* SimulatedAds() {
     return dynamic_cast<engine::ads::SimulatedAdsSdk*>(&engine::Services::Current().Ads());
@@ -119,6 +120,10 @@ bool AutoplayDriver::HoldForCrossPromotion() {
         promoSeenSince = now;
         promoCloseTap = {};
         Say("cross-promotion on screen, look at it and close it");
+    }
+    if (now - promoSeenSince > kPromotionStuckSeconds) {
+        Fail("the cross-promotion dialog could not be closed within " + Seconds(kPromotionStuckSeconds));
+        return true;
     }
     engine::Button* close = dialog->btn_Cross.Get();
     if (close && now - promoSeenSince > kLookAtPromotionSeconds && engine::UiQuery::IsClickable(*close) &&
