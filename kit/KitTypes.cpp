@@ -19,6 +19,7 @@
 #include "kit/DeviceSettingsManager.h"
 #include "kit/InternetAvailabilityTest.h"
 #include "kit/GDPRScript.h"
+#include "kit/GarbageMemoryManager.h"
 #include "kit/HideObject.h"
 #include "kit/InappReviewManager.h"
 #include "kit/IOSRateMenuSupportManager.h"
@@ -68,6 +69,7 @@ void RegisterTypes() {
     engine::Registry::Register<AnalyticsManager>("AnalyticsManager");
     engine::Registry::Register<AdsEvents>("AdsEvents");
     engine::Registry::Register<HideObject>("HideObject");
+    engine::Registry::Register<GarbageMemoryManager>("GarbageMemoryManager");
 }
 
 }  // namespace kit

@@ -22,6 +22,9 @@ public:
     virtual std::uint64_t IncrementalTimeSliceNanoseconds() const = 0;
     // Bytes of heap in use.
     virtual std::int64_t HeapSizeInUse() const = 0;
+    // A recent figure of HeapSizeInUse, cheap enough to read every frame; it may lag the heap by
+    // a short while. By default the exact figure.
+    virtual std::int64_t RecentHeapSizeInUse() const { return HeapSizeInUse(); }
 };
 
 }  // namespace engine

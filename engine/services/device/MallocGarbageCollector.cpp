@@ -25,4 +25,19 @@ std::int64_t MallocGarbageCollector::HeapSizeInUse() const {
     return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
+std::int64_t MallocGarbageCollector::RecentHeapSizeInUse() const {
+    std::call_once(samplerStarted, [this] {
+        recent.store(HeapSizeInUse(), std::memory_order_relaxed);
+        sampler = std::jthread([this](std::stop_token stop) { Sample(stop); });
+    });
+    return recent.load(std::memory_order_relaxed);
+}
+
+void MallocGarbageCollector::Sample(std::stop_token stop) const {
+    std::unique_lock lock(samplerMutex);
+    // Woken early only by the stop request.
+    while (!samplerWake.wait_for(lock, stop, SampleInterval, [&stop] { return stop.stop_requested(); }))
+        recent.store(HeapSizeInUse(), std::memory_order_relaxed);
+}
+
 }  // namespace engine

@@ -1,6 +1,11 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include "engine/services/device/GarbageCollector.h"
 
@@ -11,6 +16,7 @@ namespace engine {
 class MallocGarbageCollector : public GarbageCollector {
 public:
     static constexpr std::uint64_t DefaultTimeSlice = 3'000'000;  // nanoseconds
+    static constexpr std::chrono::milliseconds SampleInterval{50};
 
     explicit MallocGarbageCollector(std::uint64_t timeSliceNanoseconds = DefaultTimeSlice);
 
@@ -20,6 +26,10 @@ public:
     bool CollectIncremental(std::uint64_t nanoseconds) override;
     std::uint64_t IncrementalTimeSliceNanoseconds() const override { return timeSlice.load(); }
     std::int64_t HeapSizeInUse() const override;
+    // The figure a thread of its own takes every SampleInterval (the first call takes one at once
+    // and starts that thread): mallinfo2 walks every free chunk of every arena, microseconds on a
+    // game's heap and milliseconds on a fragmented one, too slow for a check every frame.
+    std::int64_t RecentHeapSizeInUse() const override;
 
     void SetIncrementalTimeSlice(std::uint64_t nanoseconds) { timeSlice.store(nanoseconds); }
     int CollectCount() const { return collects.load(); }
@@ -34,6 +44,13 @@ private:
     std::atomic<int> lastGeneration{0};
     std::atomic<int> incrementals{0};
     std::atomic<std::uint64_t> lastBudget{0};
+
+    void Sample(std::stop_token stop) const;
+    mutable std::once_flag samplerStarted;
+    mutable std::atomic<std::int64_t> recent{0};
+    mutable std::mutex samplerMutex;
+    mutable std::condition_variable_any samplerWake;
+    mutable std::jthread sampler;  // last: stopped and joined before what it uses goes
 };
 
 }  // namespace engine

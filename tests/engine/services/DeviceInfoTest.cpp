@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "ServicesTestSupport.h"
 #include "engine/core/Log.h"
@@ -203,6 +205,27 @@ TEST(GarbageCollectorTest, ModeRequestsAndHeapSize) {
     EXPECT_GE(collector.HeapSizeInUse(), before + static_cast<std::int64_t>(block));
     memory.reset();
     EXPECT_LT(collector.HeapSizeInUse(), before + static_cast<std::int64_t>(block));
+#endif
+}
+
+// The sampled figure is taken off the caller's thread; it follows the heap within a few samples,
+// and the sampler stops with its collector.
+TEST(GarbageCollectorTest, TheRecentHeapSizeFollowsTheHeapWithinAFewSamples) {
+    MallocGarbageCollector collector;
+    const auto before = collector.RecentHeapSizeInUse();
+    const auto exact = collector.HeapSizeInUse();
+    constexpr std::size_t block = 32u << 20;
+    auto memory = std::make_unique<char[]>(block);
+    std::memset(memory.get(), 1, block);
+    const auto grown = [&] { return collector.RecentHeapSizeInUse() >= before + static_cast<std::int64_t>(block); };
+    const auto deadline = std::chrono::steady_clock::now() + 40 * MallocGarbageCollector::SampleInterval;
+    while (!grown() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(MallocGarbageCollector::SampleInterval / 5);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps the C heap's statistics to itself";
+#else
+    EXPECT_NEAR(static_cast<double>(before), static_cast<double>(exact), 4 << 20) << "the first call samples at once";
+    EXPECT_TRUE(grown());
 #endif
 }
 
