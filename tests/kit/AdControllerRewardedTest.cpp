@@ -12,6 +12,8 @@
 #include "kit/AdConstants.h"
 #include "kit/AdController.h"
 #include "kit/CorvelindAnalysisManager.h"
+#include "kit/CrossPromoManager.h"
+#include "kit/CrossPromotionDialog.h"
 #include "kit/KitServices.h"
 #include "tests/kit/AdControllerFixture.h"
 #include "tests/kit/AnalyticsTestSupport.h"
@@ -425,6 +427,32 @@ TEST_F(RewardedTest, NothingToShowReportsNoRewardOnceAndShowsTheNoticeByReachabi
     }
     const auto texts = kittest::Texts(kittest::Events(engineAnalytics->File()));
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Ads_Analysis:1.0=NO_REWARD"), 2) << testing::PrintToString(texts);
+}
+
+// With cross-promotion possible, no rewarded ad to show opens a rewarded cross-promotion in its
+// place: no "NO_REWARD", no notice; its dialog gives the reward when it is closed.
+TEST_F(RewardedTest, NoAdToShowOpensARewardedCrossPromotionInstead) {
+    auto& c = Controller();
+    c.showCrossPromotions = true;
+    auto* manager = c.GetGameObject().AddComponent<kit::CrossPromoManager>();
+    manager->crossPromos.push_back(engine::Resources::Load<kit::CrossPromoCreater>("Cross Promotions/Cards/GardenMakeover"));
+    c.crossPromoManager = manager;
+    ASSERT_TRUE(c.CanShowCrossPromotions());
+
+    c.RewardedAdTypeToShow = "Rewarded";
+    c.CheckWhichAdToShow();  // nothing held
+    Run(0.3);
+    ASSERT_NE(manager->CPObbject1(), nullptr) << "the cross-promotion dialog is open";
+    EXPECT_EQ(outcomes.noReward, 0);
+    EXPECT_FALSE(log->Contains("------ NO REWARDED AD AVAILABLE -------"));
+    EXPECT_FALSE(NoticeUp("RewardedAdNotAvailable"));
+    Run(7);  // the rewarded dialog's close is locked for a while
+    auto* dialog = manager->CPObbject1()->GetComponent<kit::CrossPromotionDialog>();
+    ASSERT_TRUE(dialog && dialog->btn_Cross && dialog->btn_Cross->IsInteractable());
+    dialog->btn_Cross->onClick.Invoke();
+    Run(0.1);
+    EXPECT_EQ(outcomes.gave, 1);
+    EXPECT_EQ(outcomes.cancelled + outcomes.noReward, 0);
 }
 
 TEST_F(RewardedTest, AShowThatFailsTakesTheNoRewardPathAtOnce) {
