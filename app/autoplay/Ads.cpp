@@ -88,12 +88,9 @@ bool AutoplayDriver::HoldForAds() {
     if (up.empty() && HoldForCrossPromotion()) up = "the cross-promotion dialog";
     if (up.empty() && ads && Active(ads->AdsCounterPanel)) up = "the pre-ad counter";
     if (up.empty() && ads && Active(ads->RewardAdsCounter)) up = "the reward counter";
-    if (up.empty() && ads && Active(ads->RewardConfirmationPanel)) {
-        up = "the reward offer";
-        AnswerRewardOffer(*ads->RewardConfirmationPanel);
-    } else {
-        rewardOfferTap = {};
-    }
+    const bool offerUp = up.empty() && ads && Active(ads->RewardConfirmationPanel);
+    if (offerUp) up = "the reward offer";
+    else rewardOfferTap = {};
     if (up.empty() && runtime.Find("AdsLoadingUI")) up = "the ads-loading overlay";
     if (up.empty()) {
         if (!adHoldReason.empty()) Say(adHoldReason + " is gone, go on");
@@ -102,6 +99,7 @@ bool AutoplayDriver::HoldForAds() {
     }
     if (up != adHoldReason && up != "a full-screen ad") Say("wait for " + up);
     adHoldReason = up;
+    if (offerUp) AnswerRewardOffer(*ads->RewardConfirmationPanel);
     if (!queue.empty() && queue.front().started >= 0) queue.front().started += dt;
     return true;
 }
