@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/StoredList.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -44,16 +45,10 @@ void ClientMessagesHandler::LoadStoredList() {
                          std::to_string(clientMessages.size()) + " messages is used");
 }
 
-CrimeMailBtn* ClientMessagesHandler::AddButton(std::size_t index) {
-    engine::GameObject* copy = engine::Resources::Instantiate(crimeMailBtnTemplate, contentTransform.Get());
+CrimeMailBtn* ClientMessagesHandler::AddButton(const engine::GameObject& prototype, std::size_t index) {
+    engine::GameObject* copy = engine::Resources::Instantiate(prototype, contentTransform.Get());
     if (!copy) return nullptr;  // Instantiate has said why
     auto* button = copy->GetComponent<CrimeMailBtn>();
-    if (!button) {
-        engine::Log::Error("ClientMessagesHandler on '" + GetGameObject().Name() + "': template '" +
-                           crimeMailBtnTemplate + "' has no CrimeMailBtn on its root; it is removed");
-        engine::Destroy(copy);
-        return nullptr;
-    }
     const ClientMessage& message = clientMessages[index];
     button->id = firstIndexOf.at(message.clientName);
     button->clientMessage = message;
@@ -71,12 +66,22 @@ void ClientMessagesHandler::SetUI() {
     firstIndexOf.clear();
     for (std::size_t i = 0; i < clientMessages.size(); ++i)
         firstIndexOf.emplace(clientMessages[i].clientName, static_cast<std::int32_t>(i));
-    {
-        // The list is arranged once, after the last button, not once per button.
-        engine::VerticalLayoutGroup::Batch batch(contentTransform->GetGameObject());
-        for (bool completed : {false, true})
-            for (std::size_t i = 0; i < clientMessages.size(); ++i)
-                if (clientMessages[i].isCompleted == completed) AddButton(i);
+    if (!clientMessages.empty()) {
+        // The template is read and built once; every button is a copy of that one.
+        std::string error;
+        std::unique_ptr<engine::GameObject> prototype = engine::SceneLoader::BuildTemplate(crimeMailBtnTemplate, error);
+        if (!prototype) {
+            engine::Log::Error("Could not create '" + crimeMailBtnTemplate + "': " + error);
+        } else if (!prototype->GetComponent<CrimeMailBtn>()) {
+            engine::Log::Error("ClientMessagesHandler on '" + GetGameObject().Name() + "': template '" +
+                               crimeMailBtnTemplate + "' has no CrimeMailBtn on its root; no mail buttons are made");
+        } else {
+            // The list is arranged once, after the last button, not once per button.
+            engine::VerticalLayoutGroup::Batch batch(contentTransform->GetGameObject());
+            for (bool completed : {false, true})
+                for (std::size_t i = 0; i < clientMessages.size(); ++i)
+                    if (clientMessages[i].isCompleted == completed) AddButton(*prototype, i);
+        }
     }
     if (contentTransform->ChildCount() == 0) return;
     if (auto* first = contentTransform->GetChild(0)->GetGameObject().GetComponent<CrimeMailBtn>()) first->ShowMessage();

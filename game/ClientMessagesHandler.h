@@ -66,8 +66,9 @@ public:
 
 private:
     void LoadStoredList();
-    // One mail button for the message at `index`; null (logged) when the template gives none.
-    CrimeMailBtn* AddButton(std::size_t index);
+    // One mail button for the message at `index`, a copy of the built template; null (logged)
+    // when it cannot be copied.
+    CrimeMailBtn* AddButton(const engine::GameObject& prototype, std::size_t index);
     std::unordered_map<std::string, std::int32_t> firstIndexOf;  // client name -> first message index, while SetUI runs
     void ShowMarker(const std::vector<engine::Ref<engine::GameObject>>& markers, int value, const char* what);
 };

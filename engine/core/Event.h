@@ -16,11 +16,20 @@ class Component;
 // A value handed to a bound operation.
 using OperationArg = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
 
+struct Operation;
+
 // One binding made in a scene file: it calls an operation of a target with a fixed argument,
-// or with the event's own argument when it is dynamic.
+// or with the event's own argument when it is dynamic. It is kept as data (not a closure), so
+// that a copy of an object can point its bindings at the copy's own objects.
 struct PersistentCall {
-    std::string description;  // "Target.Type.Op", for logs
-    std::function<void(const OperationArg* dynamicArg)> call;
+    std::string description;      // "Target.Type.Op", for logs
+    Ref<GameObject> activeTarget;  // set for the object's own SetActive; then component and op are empty
+    Ref<Component> component;      // the component whose operation is called
+    const Operation* operation = nullptr;  // an operation of component's type (types live as long as the program)
+    OperationArg fixed;
+    bool dynamic = false;  // the event's own argument is passed instead of fixed
+
+    void Call(const OperationArg* dynamicArg) const;
 };
 
 // An event list: the scene file's bindings first, then the listeners added in code, each in the
@@ -49,9 +58,9 @@ public:
         for (auto& p : calls) {
             if constexpr (sizeof...(Args) == 1) {
                 OperationArg a = ToArg(args...);
-                p.call(&a);
+                p.Call(&a);
             } else {
-                p.call(nullptr);
+                p.Call(nullptr);
             }
         }
         for (auto& [id, fn] : current) fn(args...);

@@ -6,6 +6,7 @@
 namespace engine {
 
 GameObject::GameObject(std::string n) : name(std::move(n)) {
+    components.reserve(4);  // most objects have a few; one allocation instead of three
     auto t = std::unique_ptr<Transform>(new Transform());
     t->owner = this;
     t->kind = detail::KindNumberOf<Transform>();

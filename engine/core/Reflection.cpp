@@ -263,11 +263,9 @@ bool ReadBindings(const Json& v, std::vector<PersistentCall>& out, LoadContext& 
                 } else if (!ArgFromJson(arg, ArgKind::Bool, fixed, c, p, c.scope)) {
                     return;
                 }
-                Ref<GameObject> ref(g);
-                slot->call = [ref, fixed](const OperationArg* d) {
-                    const OperationArg& a = d ? *d : fixed;
-                    if (GameObject* o = ref.Get(); o && std::holds_alternative<bool>(a)) o->SetActive(std::get<bool>(a));
-                };
+                slot->activeTarget = Ref<GameObject>(g);
+                slot->fixed = fixed;
+                slot->dynamic = dynamic;
                 return;
             }
             Component* found = nullptr;
@@ -294,17 +292,43 @@ bool ReadBindings(const Json& v, std::vector<PersistentCall>& out, LoadContext& 
             } else if (!ArgFromJson(arg, opInfo->arg, fixed, c, p, c.scope)) {
                 return;
             }
-            Ref<Component> ref(found);
-            Operation callOp = *opInfo;
-            slot->call = [ref, callOp, fixed, dynamic](const OperationArg* d) {
-                if (Component* comp = ref.Get()) callOp.Call(*comp, dynamic && d ? *d : fixed);
-            };
+            slot->component = Ref<Component>(found);
+            slot->operation = opInfo;
+            slot->fixed = fixed;
+            slot->dynamic = dynamic;
         });
     }
     return ok;
 }
 
+void CopyBindings(const std::vector<PersistentCall>& from, std::vector<PersistentCall>& to, const CopyMap& map) {
+    to = from;
+    for (PersistentCall& call : to) {
+        Codec<Ref<GameObject>>::Copy(call.activeTarget, call.activeTarget, map);
+        Codec<Ref<Component>>::Copy(call.component, call.component, map);
+        if (auto* arg = std::get_if<Ref<GameObject>>(&call.fixed)) Codec<Ref<GameObject>>::Copy(*arg, *arg, map);
+    }
+}
+
 }  // namespace detail
+
+Object* CopyMap::Find(const Object* original) const {
+    if (!sorted) {
+        std::sort(copies.begin(), copies.end());
+        sorted = true;
+    }
+    auto it = std::lower_bound(copies.begin(), copies.end(), original, [](const auto& e, const Object* o) { return e.first < o; });
+    return it != copies.end() && it->first == original ? it->second : nullptr;
+}
+
+void PersistentCall::Call(const OperationArg* dynamicArg) const {
+    if (activeTarget) {
+        const OperationArg& a = dynamicArg ? *dynamicArg : fixed;
+        if (std::holds_alternative<bool>(a)) activeTarget->SetActive(std::get<bool>(a));
+        return;
+    }
+    if (Component* c = component.Get(); c && operation) operation->Call(*c, dynamic && dynamicArg ? *dynamicArg : fixed);
+}
 
 GameObject* LoadContext::ResolveId(const std::string& id, const std::string& inScope) const {
     std::string s = inScope;

@@ -24,6 +24,23 @@ namespace engine {
 using Json = nlohmann::ordered_json;  // members keep their order when written
 class LoadContext;
 
+// While a copy of an object tree is made: each original object and component to its copy. A
+// reference to something outside the tree keeps its target. Every pair is added before the first
+// look-up, which sorts them once.
+class CopyMap {
+public:
+    void Add(const Object* original, Object* copy) {
+        copies.emplace_back(original, copy);
+        sorted = false;
+    }
+    Object* Find(const Object* original) const;
+    void Reserve(std::size_t n) { copies.reserve(n); }
+
+private:
+    mutable std::vector<std::pair<const Object*, Object*>> copies;
+    mutable bool sorted = true;
+};
+
 enum class ArgKind { None, Bool, Int, Float, String, Object };
 
 // One operation that scene bindings and delayed calls reach by name.
@@ -34,11 +51,13 @@ struct Operation {
     void Call(Component& c, const OperationArg& a) const { call(c, a); }
 };
 
-// One serialised field: read from scene or record JSON, written back for records.
+// One serialised field: read from scene or record JSON, written back for records, and copied
+// from one object to another (references into a copied tree follow the copy).
 struct FieldInfo {
     std::string name;
     std::function<bool(void* self, const Json& value, LoadContext& ctx, const std::string& path)> read;
     std::function<Json(const void* self)> write;
+    std::function<void(const void* from, void* to, const CopyMap& map)> copy;
 };
 
 struct TypeInfo {
@@ -125,6 +144,13 @@ template <class T, class Enable = void>
 struct Codec;
 
 namespace detail {
+// A field's value copied; codecs of values that hold references (Ref, event lists, lists and
+// records of them) define Copy, which points them into the copy.
+template <class M>
+void CopyValue(const M& from, M& to, const CopyMap& map) {
+    if constexpr (requires { Codec<M>::Copy(from, to, map); }) Codec<M>::Copy(from, to, map);
+    else to = from;
+}
 std::string TypeWord(const Json& v);
 bool ReadVec(const Json& v, float* out, int n, int minN, LoadContext& ctx, const std::string& path);
 GameObject* TargetFor(const std::string& id, LoadContext& ctx, const std::string& scope, const std::string& path);
@@ -295,6 +321,14 @@ struct Codec<std::vector<T>> {
         for (auto& e : v) a.push_back(Codec<T>::Write(e));
         return a;
     }
+    static void Copy(const std::vector<T>& from, std::vector<T>& to, const CopyMap& map) {
+        if constexpr (requires(const T& f, T& t) { Codec<T>::Copy(f, t, map); }) {
+            to.resize(from.size());
+            for (size_t i = 0; i < from.size(); ++i) Codec<T>::Copy(from[i], to[i], map);
+        } else {
+            to = from;
+        }
+    }
 };
 
 // References: the id of an object in the same file; a component reference takes the first
@@ -335,6 +369,16 @@ struct Codec<Ref<T>> {
         return true;
     }
     static Json Write(const Ref<T>&) { return nullptr; }
+    static void Copy(const Ref<T>& from, Ref<T>& to, const CopyMap& map) {
+        T* target = from.Get();
+        Object* copy = nullptr;
+        if (target) {
+            if constexpr (std::is_base_of_v<Object, T>) copy = map.Find(target);
+            else copy = map.Find(dynamic_cast<const Object*>(target));
+        }
+        if (copy) to = Ref<T>(dynamic_cast<T*>(copy));
+        else to = from;
+    }
 };
 
 template <class T>
@@ -348,6 +392,7 @@ struct Codec<std::shared_ptr<T>> {
 namespace detail {
 bool ReadBindings(const Json& v, std::vector<PersistentCall>& out, LoadContext& ctx, const std::string& path,
                   ArgKind dynamicKind);
+void CopyBindings(const std::vector<PersistentCall>& from, std::vector<PersistentCall>& to, const CopyMap& map);
 template <class... A>
 constexpr ArgKind DynamicKindOf() {
     if constexpr (sizeof...(A) != 1) {
@@ -369,6 +414,10 @@ struct Codec<Event<A...>> {
         return detail::ReadBindings(v, out.persistent, ctx, path, detail::DynamicKindOf<A...>());
     }
     static Json Write(const Event<A...>&) { return Json::array(); }
+    // The scene's bindings are copied; listeners added in code stay with the original.
+    static void Copy(const Event<A...>& from, Event<A...>& to, const CopyMap& map) {
+        detail::CopyBindings(from.persistent, to.persistent, map);
+    }
 };
 
 // Nested plain records.
@@ -376,6 +425,9 @@ template <class T>
 struct Codec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Component, T>>> {
     static bool Read(const Json& v, T& out, LoadContext& ctx, const std::string& path);
     static Json Write(const T& v);
+    static void Copy(const T& from, T& to, const CopyMap& map) {
+        for (auto& f : TypeOf<T>().fields) f.copy(&from, &to, map);
+    }
 };
 
 namespace detail {
@@ -451,6 +503,9 @@ public:
             return Codec<M>::Read(v, static_cast<T*>(self)->*member, ctx, path);
         };
         f.write = [member](const void* self) { return Codec<M>::Write(static_cast<const T*>(self)->*member); };
+        f.copy = [member](const void* from, void* to, const CopyMap& map) {
+            detail::CopyValue(static_cast<const T*>(from)->*member, static_cast<T*>(to)->*member, map);
+        };
         Replace(info.fields, std::move(f));
         return *this;
     }
@@ -484,10 +539,14 @@ public:
             FieldInfo f = bf;
             auto read = bf.read;
             auto write = bf.write;
+            auto copy = bf.copy;
             f.read = [read](void* self, const Json& v, LoadContext& ctx, const std::string& path) {
                 return read(static_cast<B*>(static_cast<T*>(self)), v, ctx, path);
             };
             f.write = [write](const void* self) { return write(static_cast<const B*>(static_cast<const T*>(self))); };
+            f.copy = [copy](const void* from, void* to, const CopyMap& map) {
+                copy(static_cast<const B*>(static_cast<const T*>(from)), static_cast<B*>(static_cast<T*>(to)), map);
+            };
             Replace(info.fields, std::move(f));
         }
         for (const Operation& op : base.operations) Replace(info.operations, Operation(op));

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectCopy.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneLoader.h"
 
@@ -116,6 +117,18 @@ std::optional<fs::path> Resources::FindTemplate(const std::string& name) {
     return Find("resources/" + name + ".json");
 }
 
+namespace {
+// A built object under parent (woken when the parent is live) or as a root of the active scene.
+GameObject* Place(std::unique_ptr<GameObject> built, Transform* parent) {
+    if (parent) {
+        GameObject* raw = built.release();
+        raw->GetTransform().SetParent(parent, false);
+        return raw;
+    }
+    return Runtime::Current().AddRoot(std::move(built));
+}
+}  // namespace
+
 GameObject* Resources::Instantiate(const std::string& templateName, Transform* parent) {
     std::string error;
     auto built = SceneLoader::BuildTemplate(templateName, error);
@@ -123,12 +136,17 @@ GameObject* Resources::Instantiate(const std::string& templateName, Transform* p
         Log::Error("Could not create '" + templateName + "': " + error);
         return nullptr;
     }
-    if (parent) {
-        GameObject* raw = built.release();
-        raw->GetTransform().SetParent(parent, false);
-        return raw;
+    return Place(std::move(built), parent);
+}
+
+GameObject* Resources::Instantiate(const GameObject& original, Transform* parent) {
+    std::string error;
+    auto copy = CopyObjectTree(original, error);
+    if (!copy) {
+        Log::Error("Could not copy '" + original.Name() + "': " + error);
+        return nullptr;
     }
-    return Runtime::Current().AddRoot(std::move(built));
+    return Place(std::move(copy), parent);
 }
 
 }  // namespace engine

@@ -69,6 +69,9 @@ public:
     // resources/<name>.json) under parent, or in the active scene. Null, with a log line, when
     // the template is missing or broken.
     static GameObject* Instantiate(const std::string& templateName, Transform* parent = nullptr);
+    // A copy of an object tree (see CopyObjectTree) placed the same way: many instances of one
+    // template are copied from one built object faster than each is built from its file.
+    static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
     static std::optional<std::filesystem::path> FindTemplate(const std::string& name);
 
 private:

@@ -173,9 +173,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         return;
     }
     GameObject& me = GetGameObject();
-    glm::vec3 wp = Position();
-    glm::quat wr = Rotation();
-    glm::vec3 ws = LossyScale();
+    // The world placement is only worked out when it is to be kept.
+    glm::vec3 wp{0.0f};
+    glm::quat wr{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 ws{1.0f};
+    if (worldPositionStays) {
+        wp = Position();
+        wr = Rotation();
+        ws = LossyScale();
+    }
     bool wasActive = me.ActiveInHierarchy();
 
     // Move ownership of the object to its new place.

@@ -18,8 +18,9 @@ class UiEventSystem;
 //
 // The fields win when both changed (so a scene file's "position" of an interface object is
 // replaced by its anchoredPosition); a Transform moved by other code (a tween, SetParent) is
-// taken over into anchoredPosition at the next layout. Layout runs every frame before Update
-// and at the end of the frame, and whenever one of the placement queries below is asked.
+// taken over into anchoredPosition at the next layout. Layout runs when the rectangle wakes, in
+// the interface pass at the end of every frame, in the hit test of a press or a release (before
+// Update), and whenever one of the placement queries below is asked.
 class RectTransform final : public Component {
 public:
     glm::vec2 anchorMin{0.5f, 0.5f};      // 0..1 of the parent's rectangle
