@@ -362,6 +362,7 @@ TEST(AdsShippedDefault, AfterTheStartOfGameAppOpenRequestTheOtherFormatsFill) {
 
     // Play showed its interstitial, so the return to the app brings no app-open ad over it.
     ExpectLeftAndCameBack(run);
+    e2e::ExpectInOrder(run.log, {"(------ SHOWING INTERSTITIAL AD ------", kPaused});
     const auto afterReturn = run.LogFrom(kUnpaused);
     EXPECT_EQ(std::count(afterReturn.begin(), afterReturn.end(), "Showing app open ad."), 0) << run.Everything();
 }
