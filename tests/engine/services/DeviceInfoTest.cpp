@@ -213,7 +213,7 @@ TEST(GarbageCollectorTest, ModeRequestsAndHeapSize) {
 TEST(GarbageCollectorTest, TheRecentHeapSizeFollowsTheHeapWithinAFewSamples) {
     MallocGarbageCollector collector;
     const auto before = collector.RecentHeapSizeInUse();
-    const auto exact = collector.HeapSizeInUse();
+    [[maybe_unused]] const auto exact = collector.HeapSizeInUse();  // unread under sanitizers
     constexpr std::size_t block = 32u << 20;
     auto memory = std::make_unique<char[]>(block);
     std::memset(memory.get(), 1, block);
