@@ -47,9 +47,16 @@ void CrossPromoManager::ShowCrossPromo(bool isRewarded) {
         AdController* controller = AdController::instance.Get();
         engine::Transform* parent = controller ? controller->GetTransform().Parent() : nullptr;
         if (engine::GameObject* dialog = engine::Resources::Instantiate(DialogTemplate, parent)) {
-            CPObbject = engine::Ref<engine::GameObject>(dialog);
-            if (auto* promotion = dialog->GetComponent<CrossPromotionDialog>()) promotion->SetCrossPromotion(card);
-            else Log::Error(std::string("Cross-promotion: the template \"") + DialogTemplate + "\" has no CrossPromotionDialog");
+            if (auto* promotion = dialog->GetComponent<CrossPromotionDialog>()) {
+                CPObbject = engine::Ref<engine::GameObject>(dialog);
+                promotion->SetCrossPromotion(card);
+            } else {
+                // Kept, the empty object would stand for an open dialog nobody can close and keep
+                // every later promotion out.
+                Log::Error(std::string("Cross-promotion: the template \"") + DialogTemplate +
+                           "\" has no CrossPromotionDialog on its root; nothing is shown");
+                engine::Destroy(dialog);
+            }
         }
     }
     seq_CrossPromo = CrossPromoRotation::Next(seq_CrossPromo, count);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -323,6 +324,21 @@ TEST_F(CrossPromoTest, ThePanelSitsBesideTheBigBannerOnlyInLandscapeLeftWithTheB
     }
 }
 
+TEST_F(CrossPromoTest, ADialogTemplateWithoutItsComponentShowsNothingAndKeepsNoPromotionOut) {
+    auto& c = ThreeCards();
+    std::filesystem::create_directories(folder / "assets" / "resources" / "Cross Promotions" / "Prefabs");
+    OverrideResource("Cross Promotions/Prefabs/CorvelindCrossPromotions",
+                     R"({"name": "Broken", "components": [{"type": "RectTransform"}]})");
+    c.ShowCrossPromo(false);
+    EXPECT_FALSE(manager->CPObbject1());
+    EXPECT_TRUE(log->ContainsPart("has no CrossPromotionDialog on its root; nothing is shown"));
+    Frames(1);
+    EXPECT_FALSE(Obj("Broken")) << "the empty object is not left behind";
+    std::filesystem::remove(folder / "assets" / "resources" / "Cross Promotions" / "Prefabs" / "CorvelindCrossPromotions.json");
+    c.ShowCrossPromo(false);
+    EXPECT_EQ(Title(), "Bravo") << "the next promotion opens, the rotation having moved on";
+}
+
 TEST_F(CrossPromoTest, AStoreLinkTheOpenerRefusesIsLoggedAndOpensNothing) {
     auto& c = Controller({{"Spaced", Card("Spaced", "com.corvelind.bad id")}});
     c.ShowCrossPromo(false);
@@ -370,6 +386,14 @@ TEST_F(CrossPromoDataTest, TheKitsFirstSceneCarriesTheManagerWithPromotableCards
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "one card per app";
     EXPECT_FALSE(log->ContainsPart("Cross-promotion card")) << testing::PrintToString(log->Texts());
+
+    CrossPromoManager fetched;
+    fetched.FetchCrossPromos();
+    std::vector<std::string> names, shipped;
+    for (const auto& card : fetched.GetCrossPromotions()) names.push_back(card->name);
+    for (const auto& card : manager->crossPromos) shipped.push_back(card->name);
+    std::sort(shipped.begin(), shipped.end());
+    EXPECT_EQ(names, shipped) << "the card folder holds the shipped cards, in name order";
 
     manager->ShowCrossPromotion(false);
     ASSERT_TRUE(manager->CPObbject1());
