@@ -4,7 +4,7 @@
 // full-screen ads themselves. While one is up the game below takes no touches, so the driver
 // holds its current step (its time bound paused) and looks at the ad as a person would: an ad
 // that closes by itself is waited out, one still up after a while is closed with its close
-// control. The menu is given the few seconds a person spends on it while the first ad loads,
+// control once that shows (a rewarded ad's only when its reward is earned). The menu is given the few seconds a person spends on it while the first ad loads,
 // and the level's pause menu is opened and closed once.
 
 #include "engine/core/GameObject.h"
@@ -14,6 +14,7 @@
 #include "engine/services/consent/SimulatedConsentSdk.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiQuery.h"
+#include "engine/window/OutsideWorld.h"
 #include "game/MainMenuUIHandler.h"
 #include "game/UIHandler.h"
 #include "kit/AdConstants.h"
@@ -30,6 +31,7 @@ using namespace autoplay;
 namespace {
 
 constexpr double kLookAtAdSeconds = 5;       // an ad still up after this long is closed
+constexpr double kAfterCloseShowsSeconds = 1;  // the close control is pressed this long after it shows
 constexpr double kMenuWaitForAdSeconds = 6;  // longest look at the menu while the first ad loads
 constexpr double kLookAtPromotionSeconds = 2;  // a cross-promotion is closed after this look
 constexpr double kPromotionStuckSeconds = 20;  // one still up after this long is a fault
@@ -74,10 +76,15 @@ bool AutoplayDriver::HoldForAds() {
     if (auto* sdk = SimulatedAds()) {
         if (auto shown = sdk->AdOnScreen()) {
             up = "a full-screen ad";
+            // A person who asked for a reward watches until it is earned: the close control of a
+            // rewarded ad shows only then (or the ad ends by itself first).
+            const double closable = engine::OutsideWorld::MinimumSeconds(*sdk, static_cast<int>(shown->format));
             if (adSeenSince < 0) {
                 adSeenSince = now;
-                Say("ad on screen (" + std::string(engine::ads::AdFormatKey(shown->format)) + "), wait it out");
-            } else if (now - adSeenSince > kLookAtAdSeconds) {
+                Say("ad on screen (" + std::string(engine::ads::AdFormatKey(shown->format)) + "), " +
+                    (closable > 0 ? "wait for its reward" : "wait it out"));
+            } else if (now - adSeenSince > kLookAtAdSeconds &&
+                       shown->secondsOnScreen > closable + (closable > 0 ? kAfterCloseShowsSeconds : 0)) {
                 Say("close the ad");
                 sdk->CloseAdOnScreen();
             }

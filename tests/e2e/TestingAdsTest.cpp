@@ -126,8 +126,12 @@ TEST(TestingAdsEndToEnd, OnlineEveryBannerComesAndGoesAndEveryFullScreenAdIsShow
     const ScreenRun run = PlayTheScreen(temp, Overlay(temp, server.Url("/"), [](const std::string&, json& format) {
         format["fillRate"] = 1;
         if (format.contains("showFailureRate")) format["showFailureRate"] = 0;
-        // Earned before a person closes the ad.
-        if (format.contains("reward")) format["reward"].update({{"afterSeconds", 1}, {"rate", 1}});
+        // The shipped reward times (seconds into the ad), and ads that stay until closed: the
+        // reward comes only when the person who asked for it watches that long.
+        if (format.contains("reward")) {
+            format["reward"]["rate"] = 1;
+            format["displaySeconds"] = -1;
+        }
     }));
     ExpectEveryPressTold(run);
     e2e::ExpectInOrder(run.outcome.lines, {"the ads started with the ads SDK", "wait for the first ads to load"});
@@ -156,7 +160,9 @@ TEST(TestingAdsEndToEnd, OnlineEveryBannerComesAndGoesAndEveryFullScreenAdIsShow
     EXPECT_EQ(run.Shows("sim-unit/static"), 1u) << run.Everything();
     EXPECT_EQ(run.Shows("sim-unit/interstitial"), 1u) << run.Everything();
     e2e::ExpectInOrder(run.outcome.lines, {"press ShowRewardedAd", "wait for the reward counter",
-                                           "press ShowRewardedInterstitialAd", "accept the reward offer"});
+                                           "ad on screen (rewarded), wait for its reward", "close the ad",
+                                           "press ShowRewardedInterstitialAd", "accept the reward offer",
+                                           "ad on screen (rewardedInterstitial), wait for its reward", "close the ad"});
     e2e::ExpectInOrder(run.log, {"(------ SHOWING STATIC AD ------", "(------ CLOSED STATIC AD ------",
                                  "(------ SHOWING INTERSTITIAL AD ------", "(------ CLOSED INTERSTITIAL AD ------"});
 }
