@@ -324,8 +324,12 @@ std::vector<AdPress> Presses() {
     AdPress check{"CheckInternet", "the internet check's line in the log"};
     check.quietBecause = [](const AdController&, const Mark&) { return std::optional<std::string>(); };
     check.outcome = [](const AdController&, const Watch& w, const Mark& m) -> std::optional<std::string> {
-        if (auto line = w.LineSince(m.line, "========== Internet ")) return "the log line \"" + *line + "\"";
-        return std::nullopt;
+        auto line = w.LineSince(m.line, "========== Internet ");
+        if (!line) return std::nullopt;
+        // The screen's line tells only whether a new check found the internet: once it is known to
+        // work no check runs, and the line says "Not Available" all the same.
+        const bool noNewCheck = line->find("Not Available") != std::string::npos && AdConstants::GetInternetStatus();
+        return "the log line \"" + *line + "\"" + (noNewCheck ? " (no new check ran: the internet is known to work)" : "");
     };
     presses.push_back(check);
     return presses;

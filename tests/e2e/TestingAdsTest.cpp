@@ -150,8 +150,10 @@ TEST(TestingAdsEndToEnd, OnlineEveryBannerComesAndGoesAndEveryFullScreenAdIsShow
     EXPECT_EQ(run.LedTo("ShowRewardedAd"), ": an ad shown and the reward given");
     EXPECT_EQ(run.LedTo("RequestRewardedInterstitialAd"), ": the rewarded interstitial loaded");
     EXPECT_EQ(run.LedTo("ShowRewardedInterstitialAd"), ": an ad shown and the reward given");
-    // The internet is known to work by then, so the probe answers at once that it runs no check.
-    EXPECT_EQ(run.LedTo("CheckInternet"), ": the log line \"========== Internet Not Available ==========\"");
+    // The internet is known to work by then, so the probe answers at once that it runs no check,
+    // which the screen logs as "Not Available": the autoplay says why.
+    EXPECT_EQ(run.LedTo("CheckInternet"), ": the log line \"========== Internet Not Available ==========\" "
+                                          "(no new check ran: the internet is known to work)");
 
     // Each full-screen ad went through the pre-ad counter, was on screen and was closed.
     e2e::ExpectInOrder(run.outcome.lines, {"press ShowStaticAd", "wait for the pre-ad counter", "ad on screen (interstitial), wait it out",
