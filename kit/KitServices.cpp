@@ -25,6 +25,9 @@ engine::CloudAnalytics& KitServices::Cloud() { return Chosen().cloud ? *Chosen()
 engine::EngineAnalytics& KitServices::Engine() { return Chosen().engine ? *Chosen().engine : Run().Analytics(); }
 engine::ads::AdsSdk& KitServices::Ads() { return Chosen().ads ? *Chosen().ads : Run().Ads(); }
 engine::consent::ConsentSdk& KitServices::Consent() { return Chosen().consent ? *Chosen().consent : Run().Consent(); }
+engine::NativeFeaturePlugin& KitServices::NativeFeatures() {
+    return Chosen().nativeFeatures ? *Chosen().nativeFeatures : Run().NativeFeatures();
+}
 engine::RemoteConfig& KitServices::RemoteConfig() { return Run().Remote(); }
 
 void KitServices::EnsureMainThreadDispatcher() {

@@ -14,6 +14,7 @@ class DeviceInfo;
 class EngineAnalytics;
 class GarbageCollector;
 class HttpClient;
+class NativeFeaturePlugin;
 }  // namespace engine
 
 namespace kit {
@@ -32,6 +33,8 @@ public:
     static engine::EngineAnalytics& Engine();
     static engine::ads::AdsSdk& Ads();
     static engine::consent::ConsentSdk& Consent();
+    // The platform's alerts, sharing, battery state and cloud key-value store (the iOS plugin).
+    static engine::NativeFeaturePlugin& NativeFeatures();
     // The run's remote configuration client: engine::RemoteConfig::DefaultInstance().
     static engine::RemoteConfig& RemoteConfig();
 
@@ -52,6 +55,7 @@ public:
         engine::EngineAnalytics* engine = nullptr;
         engine::ads::AdsSdk* ads = nullptr;
         engine::consent::ConsentSdk* consent = nullptr;
+        engine::NativeFeaturePlugin* nativeFeatures = nullptr;
     };
     static void Use(const Set& set);
 };

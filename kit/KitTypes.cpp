@@ -6,6 +6,7 @@
 #include "kit/AdWidget.h"
 #include "kit/AdControllerCountdown.h"
 #include "kit/AdsEvents.h"
+#include "kit/AppTrackingTransparencyExample.h"
 #include "kit/AnalyticsManager.h"
 #include "kit/BannerBgManager.h"
 #include "kit/ConnectionManager.h"
@@ -28,6 +29,8 @@
 #include "kit/SplashLogoScenee.h"
 #include "kit/VideoAdWidget.h"
 #include "kit/TestingAds.h"
+#include "kit/UIBindings.h"
+#include "kit/iOSPluginCallBacks.h"
 
 namespace kit {
 
@@ -70,6 +73,9 @@ void RegisterTypes() {
     engine::Registry::Register<AdsEvents>("AdsEvents");
     engine::Registry::Register<HideObject>("HideObject");
     engine::Registry::Register<GarbageMemoryManager>("GarbageMemoryManager");
+    engine::Registry::Register<AppTrackingTransparencyExample>("AppTrackingTransparencyExample");
+    engine::Registry::Register<iOSPluginCallBacks>("iOSPluginCallBacks");
+    engine::Registry::Register<UIBindings>("UIBindings");
 }
 
 }  // namespace kit

@@ -17,6 +17,7 @@
 #include "engine/services/consent/SimulatedConsentSdk.h"
 #include "engine/services/device/MallocGarbageCollector.h"
 #include "engine/services/device/SimulatedDeviceInfo.h"
+#include "engine/services/platform/InertNativeFeaturePlugin.h"
 #include "engine/services/platform/SimulatedAndroidBridge.h"
 #include "engine/services/platform/SimulatedVideoPlayer.h"
 #include "engine/services/platform/SystemLinkOpener.h"
@@ -80,6 +81,7 @@ Services::Services(Parts parts, const ServicesOptions& opts) : options(opts) {
     heap = parts.heap ? std::move(parts.heap) : std::make_unique<MallocGarbageCollector>();
     links = parts.links ? std::move(parts.links) : std::make_unique<SystemLinkOpener>(options.launchLinks);
     video = parts.video ? std::move(parts.video) : std::make_unique<SimulatedVideoPlayer>();
+    nativeFeatures = parts.nativeFeatures ? std::move(parts.nativeFeatures) : std::make_unique<InertNativeFeaturePlugin>();
     analytics = parts.analytics ? std::move(parts.analytics)
                                 : std::make_unique<FileEngineAnalytics>(AnalyticsFile(options, FileEngineAnalytics::DefaultFileName));
     cloud = parts.cloud ? std::move(parts.cloud)

@@ -6,6 +6,7 @@
 
 #include "engine/core/RuntimeServices.h"
 #include "engine/services/DeliveryMode.h"
+#include "engine/services/platform/NativeFeaturePlugin.h"
 
 namespace engine {
 
@@ -39,8 +40,8 @@ struct ServicesOptions {
 
 // The outside services of one run, owned here and nowhere else: the ads SDK, the consent SDK,
 // remote configuration, the engine and cloud analytics back ends, device information, the
-// Android bridge for the installed-package scan, the heap, the link opener, the video player and
-// the HTTP client. The app builds the set and hands it to the runtime (Runtime::SetServices);
+// Android bridge for the installed-package scan, the heap, the link opener, the video player, the
+// native-feature plugin and the HTTP client. The app builds the set and hands it to the runtime (Runtime::SetServices);
 // code reaches it through Services::Current(); a test installs a set of its own.
 class Services final : public RuntimeServices {
 public:
@@ -61,6 +62,7 @@ public:
         std::unique_ptr<LinkOpener> links;
         std::unique_ptr<VideoPlayer> video;
         std::unique_ptr<HttpClient> http;
+        std::unique_ptr<NativeFeaturePlugin> nativeFeatures;  // this platform's: the inert one
     };
 
     explicit Services(Parts parts, const ServicesOptions& options = {});
@@ -85,6 +87,7 @@ public:
     GarbageCollector& Heap() { return *heap; }
     LinkOpener& Links() { return *links; }
     VideoPlayer& Video() { return *video; }
+    NativeFeaturePlugin& NativeFeatures() { return *nativeFeatures; }
     HttpClient& Http() override { return *http; }
     const ServicesOptions& Options() const { return options; }
 
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<GarbageCollector> heap;
     std::unique_ptr<LinkOpener> links;
     std::unique_ptr<VideoPlayer> video;
+    std::unique_ptr<NativeFeaturePlugin> nativeFeatures;
     std::unique_ptr<EngineAnalytics> analytics;
     std::unique_ptr<CloudAnalytics> cloud;
     std::unique_ptr<RemoteConfig> remote;
