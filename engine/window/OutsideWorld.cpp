@@ -77,6 +77,7 @@ void OutsideWorld::Refresh(Runtime& runtime, double wallSeconds) {
     }
     if (auto* c = dynamic_cast<consent::SimulatedConsentSdk*>(&services->Consent())) {
         consentSdk = c;
+        if (personPlays) c->WaitForPerson(true);
         formUp = c->FormOnScreen().has_value();
     }
     if (sdk)

@@ -42,6 +42,8 @@ public:
     // A full-screen ad or the consent form covers the game.
     bool Covering() const { return ad.has_value() || formUp; }
     std::size_t BannersShown() const { return banners.size(); }
+    // A person plays at this window: the consent form waits for their answer.
+    void PersonPlays(bool on) { personPlays = on; }
 
     // The close control of an ad on a screen of that size (for drawing, presses and tests).
     static Box CloseControl(glm::vec2 screen);
@@ -81,6 +83,7 @@ private:
     std::optional<ShownAd> ad;
     std::vector<ShownBanner> banners;
     bool formUp = false;
+    bool personPlays = false;
     glm::ivec2 sdkScreen{0};  // the screen last given to the ads SDK
     std::vector<Message> messages;
     std::size_t linksSeen = 0;

@@ -216,6 +216,7 @@ void Window::PumpEvents(Runtime& runtime) {
     auto toScreen = [&] { return size.x > 0 && size.y > 0 ? screen / glm::vec2(size) : glm::vec2(1); };
     glm::vec2 scale = toScreen();
     const bool wasCovered = outside.Covering();
+    outside.PersonPlays(options.feedInput);
     outside.Refresh(runtime, SDL_GetTicks() / 1000.0);
     // An ad that comes up over the game takes the finger off it.
     if (outside.Covering() && !wasCovered) input.ReleaseAll();

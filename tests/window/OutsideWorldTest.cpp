@@ -106,7 +106,7 @@ TEST_F(OutsideWorldTest, BannersShowAtTheirAnchorsAndTheConsentFormIsAnsweredByA
     corner->LoadAd({});
     auto config = services.consent->Config();
     config.region = consent::ConsentConfig::Region::EEA;
-    config.userDecisionSeconds = 60;  // the simulated user waits: the person answers
+    config.userDecisionSeconds = 1;  // but a person is at the window: the form waits for them
     services.consent->SetConfig(config);
     services.consent->RequestConsentInfoUpdate({}, nullptr);
     Step(1);
@@ -116,7 +116,8 @@ TEST_F(OutsideWorldTest, BannersShowAtTheirAnchorsAndTheConsentFormIsAnsweredByA
     ASSERT_TRUE(form);
     int dismissals = 0;
     form->Show([&](auto) { ++dismissals; });
-    Step(0.2);
+    Step(2);
+    ASSERT_TRUE(services.consent->FormOnScreen()) << "the window feeds a person's input, so the form waits";
     ASSERT_EQ(services.ads->BannersOnScreen().size(), 2u);
     EXPECT_EQ(top->GetWidthInPixels(), 320);
 

@@ -113,6 +113,7 @@ void ConsentSimulation::ShowForm(std::function<void(std::optional<FormError>)> o
         return;
     }
     scheduler.Schedule(c.userDecisionSeconds, [self = shared_from_this(), form, choice = c.userChoice] {
+        if (self->personAnswers.load()) return;
         std::optional<FormError> error;
         if (self->Answer(form, choice, error) && form->onDismissed) form->onDismissed(error);
     });

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,9 @@ public:
     // A person's answer to the form on screen (Accept or Reject); its dismissal is delivered as
     // the SDK's callbacks are. False when no form is up or the choice is not one it offers.
     bool AnswerForm(ConsentConfig::Choice choice);
+    // On: a shown form waits for AnswerForm (a person at a window) instead of the simulated
+    // user's timed choice.
+    void WaitForPerson(bool on) { personAnswers.store(on); }
     void Reset();
     // Whether the last choice made in a form was consent (Accept).
     bool UserConsented() const;
@@ -57,6 +61,7 @@ private:
 
     mutable std::mutex mutex;
     std::shared_ptr<FormUp> formUp;
+    std::atomic<bool> personAnswers{false};
     ConsentConfig config;
     ConsentState status = ConsentState::Unknown;
     bool formAvailable = false;

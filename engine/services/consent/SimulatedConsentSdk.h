@@ -48,6 +48,7 @@ public:
     using ShownForm = ConsentSimulation::ShownForm;
     std::optional<ShownForm> FormOnScreen() const { return core->FormOnScreen(); }
     bool AnswerForm(ConsentConfig::Choice choice) { return core->AnswerForm(choice); }
+    void WaitForPerson(bool on) { core->WaitForPerson(on); }
 
 private:
     std::shared_ptr<ConsentSimulation> core;

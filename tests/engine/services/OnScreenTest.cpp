@@ -128,6 +128,23 @@ TEST_F(ConsentFormOnScreenTest, TheSimulatedUserAnswersInTimeAndASecondFormIsRef
     EXPECT_TRUE(sdk->UserConsented());
 }
 
+// With a person at a window the form waits for their answer, however long they take.
+TEST_F(ConsentFormOnScreenTest, AFormWaitingForAPersonStaysUntilAnswered) {
+    sdk->WaitForPerson(true);
+    auto form = LoadForm();
+    ASSERT_TRUE(form);
+    int dismissals = 0;
+    form->Show([&](auto) { ++dismissals; });
+    sdk->Pump(60);
+    EXPECT_EQ(dismissals, 0);
+    ASSERT_TRUE(sdk->FormOnScreen());
+    EXPECT_EQ(sdk->GetConsentStatus(), ConsentState::Required);
+    EXPECT_TRUE(sdk->AnswerForm(ConsentConfig::Choice::Accept));
+    sdk->Pump(0);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_TRUE(sdk->UserConsented());
+}
+
 // A window reads the screen from its own thread while the SDKs call back on theirs.
 TEST(OnScreenThreadTest, ReadingTheScreenWhileTheSdksWorkIsSafe) {
     auto adsConfig = servicestest::TestAdsConfig();
