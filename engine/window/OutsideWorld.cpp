@@ -67,9 +67,10 @@ void OutsideWorld::Refresh(Runtime& runtime, double wallSeconds) {
     if (sdk) {
         // The window is the device: banners are sized for its screen, as the SDK does for a phone's.
         glm::ivec2 screen(runtime.Options().screenSize);
-        if (screen != sdkScreen && screen.x > 0 && screen.y > 0) {
+        if ((screen != sdkScreen || sdk != screenGivenTo) && screen.x > 0 && screen.y > 0) {
             sdk->SetScreen(screen.x, screen.y, sdk->Screen().dpi);
             sdkScreen = screen;
+            screenGivenTo = sdk;
         }
         for (const ads::BannerOnScreen& b : sdk->BannersOnScreen())
             banners.push_back({static_cast<int>(b.position), glm::vec2(b.widthPixels, b.heightPixels),

@@ -85,6 +85,7 @@ private:
     bool formUp = false;
     bool personPlays = false;
     glm::ivec2 sdkScreen{0};  // the screen last given to the ads SDK
+    const ads::SimulatedAdsSdk* screenGivenTo = nullptr;
     std::vector<Message> messages;
     std::size_t linksSeen = 0;
     double now = 0;
