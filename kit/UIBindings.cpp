@@ -10,20 +10,27 @@ void Usable(const engine::Ref<engine::Button>& button, bool on) {
     if (engine::Button* b = button.Get()) b->SetInteractable(on);
 }
 
-void OnClick(const engine::Ref<engine::Button>& button, const char* name, std::function<void()> step) {
-    if (engine::Button* b = button.Get()) b->onClick.AddListener(std::move(step));
-    else engine::Log::Error(std::string("UIBindings: ") + name + " is not set");
+// Binds a button to one step of the screen; the step is skipped once the screen is gone.
+void OnClick(const engine::Ref<engine::Button>& button, const char* name, UIBindings& screen, void (*step)(UIBindings&)) {
+    engine::Button* b = button.Get();
+    if (!b) {
+        engine::Log::Error(std::string("UIBindings: ") + name + " is not set");
+        return;
+    }
+    b->onClick.AddListener([self = engine::Ref<UIBindings>(&screen), step] {
+        if (UIBindings* s = self.Get()) step(*s);
+    });
 }
 
 }  // namespace
 
 void UIBindings::Start() {
-    OnClick(buy500CoinsButton, "buy500CoinsButton", [this] { Buy(); });
-    OnClick(lvl1Button, "lvl1Button", [this] { Level(1); });
-    OnClick(lvl2Button, "lvl2Button", [this] { Level(2); });
-    OnClick(lvl3Button, "lvl3Button", [this] { Level(3); });
-    OnClick(iCloudLoadButton, "iCloudLoadButton", [this] { Load(); });
-    OnClick(iCloudSaveButton, "iCloudSaveButton", [this] { Save(); });
+    OnClick(buy500CoinsButton, "buy500CoinsButton", *this, [](UIBindings& s) { s.Buy(); });
+    OnClick(lvl1Button, "lvl1Button", *this, [](UIBindings& s) { s.Level(1); });
+    OnClick(lvl2Button, "lvl2Button", *this, [](UIBindings& s) { s.Level(2); });
+    OnClick(lvl3Button, "lvl3Button", *this, [](UIBindings& s) { s.Level(3); });
+    OnClick(iCloudLoadButton, "iCloudLoadButton", *this, [](UIBindings& s) { s.Load(); });
+    OnClick(iCloudSaveButton, "iCloudSaveButton", *this, [](UIBindings& s) { s.Save(); });
 }
 
 void UIBindings::Level(int n) {
