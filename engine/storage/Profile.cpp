@@ -15,6 +15,7 @@ namespace engine {
 namespace {
 std::mutex folderMutex;
 std::filesystem::path chosenFolder;  // empty: the default
+std::filesystem::path reportedFolder;  // the folder whose failure was last logged
 
 std::filesystem::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -26,6 +27,7 @@ std::filesystem::path HomeFolder() {
 void Profile::SetFolder(const std::filesystem::path& folder) {
     std::lock_guard lock(folderMutex);
     chosenFolder = folder.empty() ? folder : std::filesystem::absolute(folder).lexically_normal();
+    reportedFolder.clear();
 }
 
 std::filesystem::path Profile::DefaultFolder() {
@@ -44,7 +46,15 @@ std::filesystem::path Profile::Folder() {
     if (folder.empty()) folder = DefaultFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) Log::Error("profile folder " + folder.string() + " cannot be created: " + error.message());
+    if (!error) return folder;
+    // Every file of the profile asks for the folder: its failure is told once, not per file.
+    bool first;
+    {
+        std::lock_guard lock(folderMutex);
+        first = reportedFolder != folder;
+        reportedFolder = folder;
+    }
+    if (first) Log::Error("profile folder " + folder.string() + " cannot be created: " + error.message());
     return folder;
 }
 

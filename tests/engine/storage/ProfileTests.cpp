@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/storage/Profile.h"
 #include "tests/common/TempFolder.h"
 
@@ -68,6 +70,21 @@ TEST_F(ProfileTest, NamesThatLeaveTheFolderAreRefused) {
     engine::Profile::SetFolder(temp.Path());
     for (const char* name : {"", "/etc/passwd", "../outside.db", "logs/../../outside.db"})
         EXPECT_THROW(engine::Profile::PathOf(name), std::invalid_argument) << '"' << name << '"';
+}
+
+// A folder that cannot be made (a file stands in its way) is told once, however many of the
+// profile's files ask for it, and again once it is chosen anew.
+TEST_F(ProfileTest, AFolderThatCannotBeCreatedIsToldOnce) {
+    std::ofstream(temp / "blocker") << "a file, not a folder";
+    const auto folder = temp / "blocker" / "profile";
+    engine::LogCapture log;
+    engine::Profile::SetFolder(folder);
+    for (const char* name : {"settings.db", "scrubline.log", "cloud_analytics.jsonl"})
+        EXPECT_EQ(engine::Profile::PathOf(name), folder / name);
+    EXPECT_EQ(log.CountPart("profile folder " + folder.string() + " cannot be created"), 1) << log.Texts().size();
+    engine::Profile::SetFolder(folder);
+    engine::Profile::Folder();
+    EXPECT_EQ(log.CountPart("profile folder " + folder.string() + " cannot be created"), 2);
 }
 
 }  // namespace
