@@ -547,8 +547,8 @@ protected:
 TEST_F(RewardedThreadsTest, CloseAndRewardInEitherOrderGiveOneReward) {
     auto& c = Controller();
     // The decision's wait runs on the virtual clock, a frame per millisecond or more of wall
-    // time, so two virtual seconds give the SDK's thread well over the 20 ms between the two.
-    c.delayForGaveReward = 2;
+    // time, so four virtual seconds give the SDK's thread well over the 20 ms between the two.
+    c.delayForGaveReward = 4;
     for (double rewardAfter : {0.03, 0.07}) {  // before and after the close at 0.05
         SCOPED_TRACE(rewardAfter);
         outcomes.Reset();
