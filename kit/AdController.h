@@ -503,7 +503,6 @@ protected:
         AdType format = AdType::REWARDED;
         std::weak_ptr<engine::ads::FullScreenAd> ad;  // which ad; compared, never shown from here
         bool earned = false;   // its reward callback came
-        bool closed = false;
         bool decided = false;  // rewarded, cancelled, or ended in the no-rewarded-ad path
     };
     void ShowRewardedFormat(AdType format);

@@ -259,7 +259,6 @@ void AdController::OnRewardedFormatClosed(AdType format, const std::weak_ptr<Ful
                      " ad closed again or was never shown here; no second reward decision.");
         return;
     }
-    show->closed = true;
     StartRewardDecision(std::move(show));
 }
 
