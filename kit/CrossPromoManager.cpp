@@ -17,7 +17,12 @@ namespace kit {
 
 using engine::Log;
 
-void CrossPromoManager::Awake() { instance = engine::Ref<CrossPromoManager>(this); }
+void CrossPromoManager::Awake() {
+    // A scene that holds the ad controller object again makes a copy whose controller removes it
+    // at once; taking `instance` over would leave it empty then, and the open dialog without the
+    // manager that closes it. So a live manager keeps it.
+    if (!instance) instance = engine::Ref<CrossPromoManager>(this);
+}
 
 std::string CrossPromoManager::CardProblem(int index) const {
     const bool inList = index >= 0 && index < static_cast<int>(crossPromos.size());

@@ -24,7 +24,7 @@ public:
     static constexpr const char* DialogTemplate = "Cross Promotions/Prefabs/CorvelindCrossPromotions";
     static constexpr const char* CardFolder = "Cross Promotions/Cards";
 
-    static inline engine::Ref<CrossPromoManager> instance;  // the manager created last; never cleared
+    static inline engine::Ref<CrossPromoManager> instance;  // the first live manager; empty once it is gone
     // The next card to show; shared with the image widgets' card form; per process, never stored.
     static inline std::int32_t seq_CrossPromo = 0;
 

@@ -406,6 +406,18 @@ TEST_F(CrossPromoDataTest, TheKitsFirstSceneCarriesTheManagerWithPromotableCards
     dialog->btn_cross_Menu->onClick.Invoke();  // the template binds the second close control
     Frames(1);
     EXPECT_FALSE(manager->CPObbject1());
+
+    // A later scene holding the controller object again (the ad test screen does): its copy goes,
+    // and the first manager still closes the dialogs it opens.
+    ASSERT_TRUE(engine::Resources::Instantiate("AdController"));
+    Frames(1);
+    EXPECT_EQ(CrossPromoManager::instance.Get(), manager);
+    manager->ShowCrossPromotion(false);
+    ASSERT_TRUE(manager->CPObbject1());
+    manager->CPObbject1()->GetComponent<CrossPromotionDialog>()->CloseAd();
+    Frames(1);
+    EXPECT_FALSE(manager->CPObbject1());
+    EXPECT_FALSE(engine::FindObjectOfType<CrossPromotionDialog>());
 }
 
 }  // namespace
