@@ -250,6 +250,19 @@ TEST_F(CrossPromoWidgetTest, TheVideoWidgetMovesOnAtEachClipsEndAndPastClipsThat
     EXPECT_TRUE(log->ContainsPart("the clip 'WidgetTest/missing' cannot be played ("));
 }
 
+TEST_F(CrossPromoWidgetTest, ClipsThatCannotBeReadAreLoggedAndPassedInAboutASecondEach) {
+    Clip("good", 5);
+    const auto dir = folder / "assets" / "clips" / "WidgetTest";
+    std::ofstream(dir / "garbled.clip.json") << "{\"lengthSeconds\": ";
+    std::ofstream(dir / "empty.clip.json") << "{\"lengthSeconds\": 0}";
+    Load({}, VideoWidget({{"good", kA.bundle}, {"garbled", kB.bundle}, {"empty", kC.bundle}}), "video");
+    EXPECT_EQ(Shown(&CrossPromoWidgetTest::Video, 2.5), (std::vector<std::string>{"", kB.bundle, kC.bundle, kA.bundle}));
+    EXPECT_TRUE(services.video->IsPlaying()) << "the good clip plays";
+    EXPECT_TRUE(log->ContainsPart("the clip 'WidgetTest/garbled' cannot be played ("));
+    EXPECT_TRUE(log->ContainsPart("the clip 'WidgetTest/empty' cannot be played ("));
+    EXPECT_TRUE(log->ContainsPart("garbled.clip.json")) << "the clip's loader names the file";
+}
+
 TEST_F(CrossPromoWidgetTest, AVideoWidgetThatGoesLeavesThePlayerStopped) {
     Clip("long", 30);
     Load({}, VideoWidget({{"long", kA.bundle}, {"long", kB.bundle}}), "video");
