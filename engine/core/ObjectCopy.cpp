@@ -53,8 +53,11 @@ std::unique_ptr<GameObject> CopyShape(const GameObject& original, CopyMap& map, 
 }  // namespace
 
 std::unique_ptr<GameObject> CopyObjectTree(const GameObject& original, std::string& error) {
-    CopyMap map;
-    std::vector<ComponentPair> pairs;
+    // A list of many copies of one tree makes the same lists each time: they keep their room.
+    thread_local CopyMap map;
+    thread_local std::vector<ComponentPair> pairs;
+    map.Clear();
+    pairs.clear();
     auto copy = CopyShape(original, map, pairs, error);
     if (!copy) return nullptr;
     for (const ComponentPair& p : pairs) {

@@ -34,7 +34,10 @@ public:
         sorted = false;
     }
     Object* Find(const Object* original) const;
-    void Reserve(std::size_t n) { copies.reserve(n); }
+    void Clear() {
+        copies.clear();
+        sorted = true;
+    }
 
 private:
     mutable std::vector<std::pair<const Object*, Object*>> copies;

@@ -1,6 +1,7 @@
 #include "engine/services/Services.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <limits>
 #include <vector>
@@ -43,17 +44,28 @@ std::filesystem::path AnalyticsFile(const ServicesOptions& options, const char* 
 }
 
 // The schedulers that deliver the set's simulated callbacks, in a fixed order (ads first).
-std::vector<CallbackScheduler*> Schedulers(ads::AdsSdk* ads, consent::ConsentSdk* consent) {
-    std::vector<CallbackScheduler*> out;
-    if (auto* a = dynamic_cast<ads::SimulatedAdsSdk*>(ads)) out.push_back(&a->Scheduler());
-    if (auto* c = dynamic_cast<consent::SimulatedConsentSdk*>(consent)) out.push_back(&c->Scheduler());
-    std::erase_if(out, [](CallbackScheduler* s) { return s->Mode() != DeliveryMode::Synchronous; });
+// The schedulers that deliver synchronously (at most the ads and the consent SDK's), without a
+// heap list: this runs every frame.
+struct SchedulerSet {
+    std::array<CallbackScheduler*, 2> items{};
+    std::size_t count = 0;
+    void Add(CallbackScheduler& s) {
+        if (s.Mode() == DeliveryMode::Synchronous) items[count++] = &s;
+    }
+    CallbackScheduler* const* begin() const { return items.data(); }
+    CallbackScheduler* const* end() const { return items.data() + count; }
+};
+
+SchedulerSet Schedulers(ads::AdsSdk* ads, consent::ConsentSdk* consent) {
+    SchedulerSet out;
+    if (auto* a = dynamic_cast<ads::SimulatedAdsSdk*>(ads)) out.Add(a->Scheduler());
+    if (auto* c = dynamic_cast<consent::SimulatedConsentSdk*>(consent)) out.Add(c->Scheduler());
     return out;
 }
 
 // Moves every scheduler on by seconds, running their work in the order it fell due across all
 // of them (equal times: in the schedulers' order).
-void Deliver(const std::vector<CallbackScheduler*>& schedulers, double seconds) {
+void Deliver(const SchedulerSet& schedulers, double seconds) {
     double remaining = seconds;
     for (;;) {
         double step = std::numeric_limits<double>::infinity();

@@ -257,21 +257,44 @@ inline float EnterBox(const btDbvtVolume& v, const glm::vec3& o, const glm::vec3
     return tmin <= tmax && tmin <= limit ? tmin : -1.0f;
 }
 
-// Walks one tree of the broadphase nearest box first, leaving out boxes beyond the nearest hit so far.
-void WalkTree(const btDbvt& tree, RayQuery& q, const glm::vec3& inv) {
-    if (!tree.m_root) return;
+// The walk's pending boxes: on the caller's stack while the tree is no deeper than a balanced tree
+// of millions of leaves, on the heap past that.
+class WalkStack {
+public:
     struct Entry {
         const btDbvtNode* node;
         float t;
     };
-    thread_local std::vector<Entry> stack;
-    stack.clear();
+    bool Empty() const { return size == 0; }
+    void Push(const btDbvtNode* node, float t) {
+        if (size < kLocal) local[size] = {node, t};
+        else spill.push_back({node, t});
+        ++size;
+    }
+    Entry Pop() {
+        --size;
+        if (size < kLocal) return local[size];
+        Entry e = spill.back();
+        spill.pop_back();
+        return e;
+    }
+
+private:
+    static constexpr std::size_t kLocal = 64;
+    Entry local[kLocal];
+    std::size_t size = 0;
+    std::vector<Entry> spill;
+};
+
+// Walks one tree of the broadphase nearest box first, leaving out boxes beyond the nearest hit so far.
+void WalkTree(const btDbvt& tree, RayQuery& q, const glm::vec3& inv) {
+    if (!tree.m_root) return;
     float t = EnterBox(tree.m_root->volume, q.origin, inv, q.Limit());
     if (t < 0) return;
-    stack.push_back({tree.m_root, t});
-    while (!stack.empty()) {
-        Entry e = stack.back();
-        stack.pop_back();
+    WalkStack stack;
+    stack.Push(tree.m_root, t);
+    while (!stack.Empty()) {
+        WalkStack::Entry e = stack.Pop();
         if (e.t > q.Limit()) continue;
         const btDbvtNode* n = e.node;
         if (n->isleaf()) {
@@ -283,12 +306,12 @@ void WalkTree(const btDbvt& tree, RayQuery& q, const glm::vec3& inv) {
         float t1 = EnterBox(n->childs[1]->volume, q.origin, inv, limit);
         if (t0 >= 0 && t1 >= 0) {
             bool firstNearer = t0 <= t1;
-            stack.push_back({n->childs[firstNearer ? 1 : 0], firstNearer ? t1 : t0});
-            stack.push_back({n->childs[firstNearer ? 0 : 1], firstNearer ? t0 : t1});
+            stack.Push(n->childs[firstNearer ? 1 : 0], firstNearer ? t1 : t0);
+            stack.Push(n->childs[firstNearer ? 0 : 1], firstNearer ? t0 : t1);
         } else if (t0 >= 0) {
-            stack.push_back({n->childs[0], t0});
+            stack.Push(n->childs[0], t0);
         } else if (t1 >= 0) {
-            stack.push_back({n->childs[1], t1});
+            stack.Push(n->childs[1], t1);
         }
     }
 }
@@ -299,6 +322,7 @@ void WalkBroadphase(const btDbvtBroadphase& bp, RayQuery& q) {
     WalkTree(bp.m_sets[1], q, inv);  // objects at rest first: most hits are there
     WalkTree(bp.m_sets[0], q, inv);
 }
+
 
 // How far a ray from `origin` can go before it has left the world's bounds.
 float ReachOfWorld(const glm::vec3& lo, const glm::vec3& hi, const glm::vec3& origin) {
