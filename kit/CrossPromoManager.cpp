@@ -1,6 +1,5 @@
 #include "kit/CrossPromoManager.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -40,6 +39,7 @@ void CrossPromoManager::ShowCrossPromo(bool isRewarded) {
     if (CorvelindAnalysisManager::Instance) CorvelindAnalysisManager::Instance->AdAnalysis(isRewarded ? "CP_REWARD" : "CP_INTERSTITIAL");
 
     const int count = static_cast<int>(crossPromos.size());
+    if (seq_CrossPromo < 0 || seq_CrossPromo >= count) seq_CrossPromo = 0;  // the list was shortened since
     const std::optional<int> chosen = CrossPromoRotation::Choose(
         seq_CrossPromo, count, [this](int i) { return CardProblem(i); }, "Cross-promotion",
         CrossPromoRotation::Scan::OnFromLanded);

@@ -156,6 +156,11 @@ TEST_F(CrossPromoTest, PromotionsTakeTheCardsInTurnAndAShowWhileOneIsOpenChanges
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Alpha"}));
     EXPECT_EQ(Words().size(), 4u) << "the dropped show sent nothing";
+
+    manager->crossPromos.pop_back();  // the rotation stands at Charlie's place, now gone
+    CrossPromoManager::seq_CrossPromo = 2;
+    c.ShowCrossPromo(false);
+    EXPECT_EQ(Title(), "Alpha");
 }
 
 TEST_F(CrossPromoTest, CardsOfInstalledAppsAndUnusableCardsArePassedOver) {
