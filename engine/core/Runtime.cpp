@@ -170,7 +170,13 @@ void Runtime::RunUpdatePhase() {
     // Components that join during the phase wait for the next frame; those leaving leave holes.
     auto& items = lists[0].items;
     size_t count = items.size();
+    // The components lie all over the heap: each is fetched a few places ahead, and its object
+    // (whose active flag is read) once the component itself has arrived.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count) __builtin_prefetch(items[i + 2 * kAhead]);
+        if (i + kAhead < count)
+            if (Component* next = items[i + kAhead]) __builtin_prefetch(next->owner);
         Component* c = items[i];
         if (!c || !c->started || !c->enabled || c->IsDestroyPending()) continue;
         if (!c->owner->activeInHierarchy) continue;

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -48,7 +49,7 @@ public:
             if (error) *error = "'" + key + "': " + why;
             return std::nullopt;
         }
-        return list.list;
+        return std::move(list.list);
     }
 };
 

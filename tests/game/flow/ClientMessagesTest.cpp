@@ -34,7 +34,7 @@ Json Message(const std::string& name, bool completed, const std::string& body = 
 // ("Level0", "Level1", ...) per index.
 class ClientMessagesTest : public flowtest::FlowFixture {
 protected:
-    void Start(const Json& messages, int levels) {
+    void Start(const Json& messages, int levels, const std::string& buttonTemplate = "CrimeMailBtn") {
         Step(2.0);  // click sounds of an earlier start are over
         Json levelIds = Json::array();
         Json objects = Json::array({{{"template", "SoundManager"}}});
@@ -45,7 +45,9 @@ protected:
         }
         objects.push_back({{"template", "MailScreen"},
                            {"id", "mail"},
-                           {"set", {{"", {{"ClientMessagesHandler", {{"clientMessages", messages}, {"levels", levelIds}}}}}}}});
+                           {"set", {{"", {{"ClientMessagesHandler", {{"clientMessages", messages},
+                                                                     {"levels", levelIds},
+                                                                     {"crimeMailBtnTemplate", buttonTemplate}}}}}}}});
         LoadSceneText(Json{{"objects", objects}}.dump());
         ASSERT_NE(Handler(), nullptr) << "scene refused:\n" << [&] {
             std::string all;
@@ -299,6 +301,25 @@ TEST_F(ClientMessagesTest, ALongListIsArrangedOnceWithTheButtonsInOrder) {
         const engine::Rect r = engine::RectTransform::Require(buttons[i]->GetGameObject()).ScreenRect();
         EXPECT_LT(r.y + r.height, lastTop) << i;
         lastTop = r.y + r.height;
+    }
+}
+
+// The button template is built once for the whole list: one that cannot be used is told once,
+// however long the list, and no buttons are made.
+TEST_F(ClientMessagesTest, AButtonTemplateThatCannotBeUsedIsToldOnceAndMakesNoButtons) {
+    struct Case {
+        const char* buttonTemplate;
+        const char* told;
+    };
+    for (const Case& c : {Case{"NoSuchButton", "Could not create 'NoSuchButton'"},
+                          Case{"SoundManager", "template 'SoundManager' has no CrimeMailBtn on its root"}}) {
+        SCOPED_TRACE(c.buttonTemplate);
+        Json messages = Json::array();
+        for (int i = 0; i < 50; ++i) messages.push_back(Message("Client " + std::to_string(i), i % 2 == 0));
+        Start(messages, 50, c.buttonTemplate);
+        EXPECT_EQ(log->CountPart(c.told), 1) << testing::PrintToString(log->Texts());
+        EXPECT_TRUE(Buttons().empty());
+        EXPECT_EQ(Obj("MailList")->GetTransform().ChildCount(), 0);
     }
 }
 
