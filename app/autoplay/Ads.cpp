@@ -4,8 +4,9 @@
 // full-screen ads themselves. While one is up the game below takes no touches, so the driver
 // holds its current step (its time bound paused) and looks at the ad as a person would: an ad
 // that closes by itself is waited out, one still up after a while is closed with its close
-// control once that shows (a rewarded ad's only when its reward is earned). The menu is given the few seconds a person spends on it while the first ad loads,
-// and the level's pause menu is opened and closed once.
+// control once that shows (a rewarded ad's only when its reward is earned). The menu is given
+// the few seconds a person spends on it while the first ad loads, and the level's pause menu is
+// opened and closed once.
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -156,7 +157,11 @@ bool AutoplayDriver::PlanAds() {
     // the same course whatever the internet check's timing.
     if (!menuLooked && engine::FindObjectOfType<game::MainMenuUIHandler>() && !OverlayUp() && !ads->interstitialAd) {
         menuLooked = true;
-        WaitFor("look at the menu while the first ad loads",
+        // The same look when the ads started without internet, where no ad is on its way.
+        const bool offline = kit::AdController::isInitialized && !kit::AdController::_isInitialized &&
+                             !kit::AdConstants::GetInternetStatus();
+        WaitFor(offline ? "look at the menu for a moment (no internet: no ad is on its way)"
+                        : "look at the menu while the first ad loads",
                 [this] {
                     kit::AdController* c = kit::AdController::instance.Get();
                     return !c || c->interstitialAd || now - sceneSince > kMenuWaitForAdSeconds;

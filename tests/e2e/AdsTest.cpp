@@ -183,6 +183,8 @@ TEST(AdsEndToEnd, OfflineTheAdsStartFailedAndTheGamePlaysThroughWithNoAd) {
     server.Route("/", {.behaviour = test::TestHttpServer::Behaviour::CloseEarly});
     const RunRecord run = Autoplay(temp, Overlay(temp, {server.Url("/")}, RemoteValues(DeviceSettings(false))));
     ExpectPlayedToTheEnd(run);
+    e2e::ExpectInOrder(run.outcome.lines, {"scene: MainMenu", "look at the menu for a moment (no internet: no ad is on its way)",
+                                           "press Play"});
     e2e::ExpectInOrder(run.log, {"------No Internet Available------", "------ ADS INITIALIZING FAILED -------"});
     EXPECT_FALSE(run.Logged("------ ADS INITIALIZING COMPLETED SUCCESSFULLY -------"));
     EXPECT_EQ(run.Calls("MobileAds.Initialize").size(), 0u) << run.Everything();
