@@ -85,8 +85,8 @@ bool AutoplayDriver::PlanPanel() {
         if (!ref) return Status::Done;
         if (ref->Cleaned()) {
             pointer.reset();
-            Say("the solar panel shines clean (" + std::to_string(static_cast<int>(std::lround(ref->GetDirtAmount() * 100))) +
-                " % of its dirt left, below its limit of " + std::to_string(static_cast<int>(std::lround(ref->limit))) + " %)");
+            Say("enough dirt is off: the solar panel turns clean and flashes (" + std::to_string(static_cast<int>(std::lround(ref->GetDirtAmount() * 100))) +
+                " % of its dirt left, under the " + std::to_string(static_cast<int>(std::lround(ref->limit))) + " % it must get below)");
             return Status::Done;
         }
         self.note = "its dirt stays at " + std::to_string(static_cast<int>(std::lround(ref->GetDirtAmount() * 100))) + " %";
