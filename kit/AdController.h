@@ -506,6 +506,8 @@ protected:
         bool decided = false;  // rewarded, cancelled, or ended in the no-rewarded-ad path
     };
     void ShowRewardedFormat(AdType format);
+    // Asks for the ad with `request` and starts the reward counter (the notice instead when offline).
+    void StartRewardCounter(void (AdController::*request)());
     void OnRewardEarned(const std::shared_ptr<RewardedShow>& show, const engine::ads::Reward& reward);
     void OnRewardedAdOpened();
     void OnRewardedInterstitialAdOpened();

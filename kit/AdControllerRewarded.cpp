@@ -46,11 +46,15 @@ bool IsRewarded(AdController::AdType format) { return format == AdController::Ad
 
 void AdController::ShowRewardedAd() {
     RewardedAdTypeToShow = "Rewarded";
+    StartRewardCounter(&AdController::RequestAndLoadRewardedAd);
+}
+
+void AdController::StartRewardCounter(void (AdController::*request)()) {
     if (!AdConstants::isInternetReachable()) {
         StartCoroutine(ShowDialogue(internetNotAvailable));
         return;
     }
-    RequestAndLoadRewardedAd();
+    (this->*request)();
     if (engine::GameObject* counter = RewardAdsCounter.Get()) {
         counter->SetActive(true);
         return;
@@ -68,17 +72,7 @@ void AdController::ShowRewardedInterstitialAd() {
 
 void AdController::ShowRewardedInterstitialAdFunc() {
     RewardedAdTypeToShow = "RewardedInterstitial";
-    if (!AdConstants::isInternetReachable()) {
-        StartCoroutine(ShowDialogue(internetNotAvailable));
-        return;
-    }
-    RequestAndLoadRewardedInterstitialAd();
-    if (engine::GameObject* counter = RewardAdsCounter.Get()) {
-        counter->SetActive(true);
-        return;
-    }
-    Log::Error("AdController: RewardAdsCounter is not set; choosing the rewarded ad without the counter.");
-    CheckWhichAdToShow();
+    StartRewardCounter(&AdController::RequestAndLoadRewardedInterstitialAd);
 }
 
 void AdController::ShowRewardedAdWithOrWithoutConfirmatation(bool state) {
