@@ -2,6 +2,7 @@
 // start reads it or keeps it aside, and a list it reads writes back and reads again the same.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/storage/Settings.h"
@@ -17,6 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::Settings::SetString(Handler::StoredKey, text);
 
     std::string why;
+    // The one-pass reader never takes a text the document parser refuses, and reads the same list.
+    std::vector<game::ClientMessage> quick;
+    if (engine::detail::ReadStoredListQuickly(text, engine::TypeOf<game::ClientMessage>(), &quick, [](void* l) -> void* {
+            return &static_cast<std::vector<game::ClientMessage>*>(l)->emplace_back();
+        })) {
+        auto careful = engine::StoredList::FromTextCarefully<game::ClientMessage>(Handler::StoredKey, text, &why);
+        using Doc = engine::StoredListDoc<game::ClientMessage>;
+        if (!careful || engine::JsonRecord::ToJson(Doc{quick}) != engine::JsonRecord::ToJson(Doc{*careful})) __builtin_trap();
+    }
     auto list = engine::StoredList::Load<game::ClientMessage>(Handler::StoredKey, &why);
     if (list) {
         engine::StoredList::Save(Handler::StoredKey, *list);

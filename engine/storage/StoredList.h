@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,13 @@ struct StoredListDoc {
     static void Reflect(TypeBuilder<StoredListDoc>& t) { t.Field("list", &StoredListDoc::list); }
 };
 
+namespace detail {
+// Reads a text of the plain stored form into list (through append, which adds one default record
+// and returns it) in one pass, without building a document; false, with list in any state, when
+// the text is anything else or holds a fault, which the careful reader then explains.
+bool ReadStoredListQuickly(std::string_view text, const TypeInfo& record, void* list, void* (*append)(void* list));
+}  // namespace detail
+
 class StoredList {
 public:
     template <class T>
@@ -34,9 +42,24 @@ public:
             if (error) *error = "no stored value under '" + key + "'";
             return std::nullopt;
         }
+        return FromText<T>(key, Settings::GetString(key), error);
+    }
+    // The same for a text said to be stored under key.
+    template <class T>
+    static std::optional<std::vector<T>> FromText(const std::string& key, std::string_view text, std::string* error = nullptr) {
+        // A long list is read in one pass; only a text that is not in the plain stored form (or
+        // is faulty) is parsed into a document, which checks and explains everything.
+        std::vector<T> quick;
+        if (detail::ReadStoredListQuickly(text, TypeOf<T>(), &quick, &AppendRecord<T>)) return quick;
+        return FromTextCarefully<T>(key, text, error);
+    }
+    // The same through a parsed document, whatever the text.
+    template <class T>
+    static std::optional<std::vector<T>> FromTextCarefully(const std::string& key, std::string_view text,
+                                                           std::string* error = nullptr) {
         Json doc;
         std::string why;
-        if (!ParseJson(Settings::GetString(key), doc, why, JsonRecord::kMaxDepth)) {
+        if (!ParseJson(text, doc, why, JsonRecord::kMaxDepth)) {
             if (error) *error = "'" + key + "' is not valid JSON: " + why;
             return std::nullopt;
         }
@@ -50,6 +73,12 @@ public:
             return std::nullopt;
         }
         return std::move(list.list);
+    }
+
+private:
+    template <class T>
+    static void* AppendRecord(void* list) {
+        return &static_cast<std::vector<T>*>(list)->emplace_back();
     }
 };
 
