@@ -1,5 +1,7 @@
 #include "engine/core/ComponentKind.h"
 
+#include "engine/core/Component.h"
+
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
@@ -9,6 +11,7 @@ namespace {
 struct KindEntry {
     std::atomic<std::uint8_t> moments{kMomentsAll};
     std::atomic<const TypeInfo*> info{nullptr};
+    std::atomic<UpdateCall> update{VirtualUpdate};
     bool exact = false;
 };
 
@@ -25,7 +28,9 @@ KindTable& Table() {
 }
 }  // namespace
 
-int KindFor(const std::type_info& type, std::uint8_t moments, bool exact) {
+void VirtualUpdate(Component& c) { c.Update(); }
+
+int KindFor(const std::type_info& type, std::uint8_t moments, bool exact, UpdateCall update) {
     KindTable& t = Table();
     std::lock_guard lock(t.mutex);
     auto [it, fresh] = t.numbers.try_emplace(std::type_index(type), 0);
@@ -35,6 +40,7 @@ int KindFor(const std::type_info& type, std::uint8_t moments, bool exact) {
         KindEntry& e = t.entries[kind];
         if (fresh || (exact && !e.exact)) {
             e.moments.store(exact ? moments : static_cast<std::uint8_t>(kMomentsAll), std::memory_order_relaxed);
+            e.update.store(exact ? update : VirtualUpdate, std::memory_order_relaxed);
             e.exact = exact;
         }
     }
@@ -44,6 +50,11 @@ int KindFor(const std::type_info& type, std::uint8_t moments, bool exact) {
 std::uint8_t MomentsOf(int kind) {
     if (kind <= 0 || kind >= kMaxKinds) return kMomentsAll;
     return Table().entries[kind].moments.load(std::memory_order_relaxed);
+}
+
+UpdateCall UpdateCallOf(int kind) {
+    if (kind <= 0 || kind >= kMaxKinds) return VirtualUpdate;
+    return Table().entries[kind].update.load(std::memory_order_relaxed);
 }
 
 const TypeInfo* InfoOfKind(int kind) {

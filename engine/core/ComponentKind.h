@@ -26,10 +26,16 @@ namespace detail {
 // so that asking "is this component a T" is a load instead of a cast.
 constexpr int kMaxKinds = 1024;
 
+// Runs one component's Update. Per concrete type the call names the type's own Update, so the
+// update phase need not read the component's virtual table first.
+using UpdateCall = void (*)(Component&);
+void VirtualUpdate(Component& c);  // through the virtual table: for a type known only by its base
+
 // The number of a concrete type. `moments` is what it declares; `exact` says whether that was
 // read from the type itself (a type first met only through a base pointer is taken to declare all).
-int KindFor(const std::type_info& type, std::uint8_t moments, bool exact);
+int KindFor(const std::type_info& type, std::uint8_t moments, bool exact, UpdateCall update = VirtualUpdate);
 std::uint8_t MomentsOf(int kind);
+UpdateCall UpdateCallOf(int kind);
 const TypeInfo* InfoOfKind(int kind);
 void AttachInfo(int kind, const TypeInfo* info);
 
@@ -58,9 +64,18 @@ constexpr std::uint8_t DeclaredMoments() {
                                      (DeclaresLowMemory<T>() ? kMomentLowMemory : 0));
 }
 
+// A kind number stands for exactly one dynamic type, so T's Update can be named outright (the
+// final overrider of an object whose type is T). An Update the call cannot reach (private)
+// goes through the virtual table.
+template <class T>
+void UpdateOf(Component& c) {
+    if constexpr (requires(T& t) { t.T::Update(); }) static_cast<T&>(c).T::Update();
+    else VirtualUpdate(c);
+}
+
 template <class T>
 int KindNumberOf() {
-    static const int kind = KindFor(typeid(T), DeclaredMoments<T>(), true);
+    static const int kind = KindFor(typeid(T), DeclaredMoments<T>(), true, &UpdateOf<T>);
     return kind;
 }
 

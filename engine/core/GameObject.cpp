@@ -50,9 +50,13 @@ void GameObject::RefreshActiveInHierarchy() {
     bool now = activeSelf && (!parent || parent->GetGameObject().activeInHierarchy);
     if (now == activeInHierarchy) return;  // nothing below changes either
     // Iterative: deep hierarchies must not blow the stack. The stack keeps its capacity.
+    // The runtime is told of each object whose flag flips, so that its components' update slots
+    // follow before any other Update runs.
+    Runtime* rt = Runtime::HasCurrent() ? &Runtime::Current() : nullptr;
     thread_local std::vector<GameObject*> stack;
     size_t base = stack.size();
     activeInHierarchy = now;
+    if (live && rt) rt->OnActiveInHierarchyFlipped(*this);
     for (auto& c : childObjects) stack.push_back(c.get());
     while (stack.size() > base) {
         GameObject* o = stack.back();
@@ -60,6 +64,7 @@ void GameObject::RefreshActiveInHierarchy() {
         bool v = o->activeSelf && now;
         if (v == o->activeInHierarchy) continue;
         o->activeInHierarchy = v;
+        if (o->live && rt) rt->OnActiveInHierarchyFlipped(*o);
         for (auto& c : o->childObjects) stack.push_back(c.get());
     }
 }

@@ -32,14 +32,19 @@ std::string Describe(std::exception_ptr err) {
 }
 }  // namespace
 
+namespace {
+// Kept out of line so that the guarded call itself stays small enough to inline into the loops.
+[[gnu::cold, gnu::noinline]] void LogMomentError(const Component& c, const char* moment, std::exception_ptr err) {
+    Log::Error("Exception in " + c.TypeName() + "." + moment + " on '" + c.Name() + "': " + Describe(err));
+}
+}  // namespace
+
 template <class F>
 void Runtime::SafeCall(Component& c, const char* moment, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        Log::Error("Exception in " + c.TypeName() + "." + moment + " on '" + c.Name() + "': " + e.what());
     } catch (...) {
-        Log::Error("Exception in " + c.TypeName() + "." + moment + " on '" + c.Name() + "': unknown exception");
+        LogMomentError(c, moment, std::current_exception());
     }
 }
 
@@ -161,6 +166,7 @@ void Runtime::RunStartPhase() {
             continue;
         }
         c->started = true;
+        RefreshUpdate(*c);
         SafeCall(*c, "Start", [&] { c->Start(); });
     }
     batch.clear();
@@ -168,51 +174,84 @@ void Runtime::RunStartPhase() {
 
 void Runtime::RunUpdatePhase() {
     // Components that join during the phase wait for the next frame; those leaving leave holes.
-    auto& items = lists[0].items;
-    size_t count = items.size();
-    // The components lie all over the heap: each is fetched a few places ahead, and its object
-    // (whose active flag is read) once the component itself has arrived.
-    constexpr size_t kAhead = 8;
+    // A component switched off, destroyed or deactivated by an earlier Update has had its call
+    // cleared already, so it is skipped without being read.
+    size_t count = updates.items.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + 2 * kAhead < count) __builtin_prefetch(items[i + 2 * kAhead]);
-        if (i + kAhead < count)
-            if (Component* next = items[i + kAhead]) __builtin_prefetch(next->owner);
-        Component* c = items[i];
-        if (!c || !c->started || !c->enabled || c->IsDestroyPending()) continue;
-        if (!c->owner->activeInHierarchy) continue;
-        SafeCall(*c, "Update", [&] { c->Update(); });
+        // Read afresh each time: an Update may add components and move the list.
+        detail::UpdateCall call = updates.items[i].call;
+        assert(!updates.items[i].component || (call != nullptr) == DueUpdate(*updates.items[i].component));
+        if (!call) continue;
+        Component* c = updates.items[i].component;
+        SafeCall(*c, "Update", [call, c] { call(*c); });
     }
+}
+
+bool Runtime::DueUpdate(const Component& c) {
+    return c.started && c.enabled && !c.IsDestroyPending() && c.owner->activeInHierarchy;
+}
+
+void Runtime::RefreshUpdate(Component& c) {
+    int at = c.listIndex[0];
+    if (at < 0) return;
+    UpdateSlot& slot = updates.items[static_cast<size_t>(at)];
+    if (slot.component != &c) return;
+    slot.call = DueUpdate(c) ? detail::UpdateCallOf(c.kind) : nullptr;
+}
+
+void Runtime::OnActiveInHierarchyFlipped(GameObject& o) {
+    for (auto& c : o.components) RefreshUpdate(*c);
 }
 
 void Runtime::List(Component& c) {
     std::uint8_t moments = detail::MomentsOf(c.kind);
-    for (int l = 0; l < kMomentListCount; ++l)
+    if ((moments & kMomentUpdate) && c.listIndex[0] < 0) {
+        c.listIndex[0] = static_cast<int>(updates.items.size());
+        updates.items.push_back({&c, nullptr});
+        RefreshUpdate(c);
+    }
+    for (int l = 1; l < kMomentListCount; ++l)
         if ((moments >> l) & 1 && c.listIndex[l] < 0) {
-            c.listIndex[l] = static_cast<int>(lists[l].items.size());
-            lists[l].items.push_back(&c);
+            auto& items = events[l - 1].items;
+            c.listIndex[l] = static_cast<int>(items.size());
+            items.push_back(&c);
         }
 }
 
 void Runtime::Unlist(Component& c) {
-    for (int l = 0; l < kMomentListCount; ++l) {
+    if (int at = c.listIndex[0]; at >= 0 && static_cast<size_t>(at) < updates.items.size()) {
+        UpdateSlot& slot = updates.items[static_cast<size_t>(at)];
+        if (slot.component == &c) {
+            slot = {nullptr, nullptr};
+            ++updates.holes;
+        }
+    }
+    c.listIndex[0] = -1;
+    for (int l = 1; l < kMomentListCount; ++l) {
         int at = c.listIndex[l];
-        auto& items = lists[l].items;
-        if (at >= 0 && static_cast<size_t>(at) < items.size() && items[static_cast<size_t>(at)] == &c) {
-            items[static_cast<size_t>(at)] = nullptr;
-            lists[l].holes = true;
+        auto& list = events[l - 1];
+        if (at >= 0 && static_cast<size_t>(at) < list.items.size() && list.items[static_cast<size_t>(at)] == &c) {
+            list.items[static_cast<size_t>(at)] = nullptr;
+            ++list.holes;
         }
         c.listIndex[l] = -1;
     }
 }
 
 void Runtime::CloseHoles() {
-    for (int l = 0; l < kMomentListCount; ++l) {
-        MomentList& list = lists[l];
-        if (!list.holes) continue;
-        std::erase(list.items, nullptr);
-        for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->listIndex[l] = static_cast<int>(i);
-        list.holes = false;
-    }
+    auto close = [](auto& list, int index, auto componentOf) {
+        if (list.holes == 0 || list.holes * 8 < list.items.size()) return;
+        // Only the components behind the first hole move, so only they are renumbered.
+        auto& items = list.items;
+        auto empty = [&](const auto& slot) { return componentOf(slot) == nullptr; };
+        auto first = std::find_if(items.begin(), items.end(), empty);
+        items.erase(std::remove_if(first, items.end(), empty), items.end());
+        for (auto it = first; it != items.end(); ++it)
+            componentOf(*it)->listIndex[index] = static_cast<int>(it - items.begin());
+        list.holes = 0;
+    };
+    close(updates, 0, [](const UpdateSlot& s) { return s.component; });
+    for (int l = 1; l < kMomentListCount; ++l) close(events[l - 1], l, [](Component* c) { return c; });
 }
 
 // ---- objects ----
@@ -303,6 +342,7 @@ void Runtime::OnActiveChanged(GameObject& o, bool wasActive) {
 }
 
 void Runtime::OnEnabledChanged(Component& c) {
+    RefreshUpdate(c);
     GameObject& o = c.GetGameObject();
     if (!o.live || !o.ActiveInHierarchy() || c.IsDestroyPending()) return;
     if (c.enabled && !c.enabledCalled) {
@@ -331,6 +371,7 @@ void Runtime::Destroy(Object* target, float delaySeconds) {
     }
     if (target->destroyPending) return;
     target->destroyPending = true;
+    if (auto* c = dynamic_cast<Component*>(target)) RefreshUpdate(*c);
     destroyQueue.push_back(target);
 }
 
@@ -547,7 +588,7 @@ void Runtime::ActivateLoadedScene(PendingLoad& load) {
 // ---- application moments ----
 
 void Runtime::SendFocus(bool focused) {
-    auto& items = lists[1].items;
+    auto& items = events[0].items;
     size_t count = items.size();
     for (size_t i = 0; i < count; ++i)
         if (Component* c = items[i]; c && c->IsActiveAndEnabled())
@@ -555,7 +596,7 @@ void Runtime::SendFocus(bool focused) {
 }
 
 void Runtime::SendLowMemory() {
-    auto& items = lists[2].items;
+    auto& items = events[1].items;
     size_t count = items.size();
     for (size_t i = 0; i < count; ++i)
         if (Component* c = items[i]; c && c->IsActiveAndEnabled())

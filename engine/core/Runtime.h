@@ -162,6 +162,8 @@ public:
     bool IsInvoking(const Component& owner, const std::string& op) const;
     void OnEnabledChanged(Component& c);
     void OnActiveChanged(GameObject& o, bool wasActiveInHierarchy);
+    // The object's activeInHierarchy flag has just changed (called for each object it changes on).
+    void OnActiveInHierarchyFlipped(GameObject& o);
     void OnComponentAdded(Component& c);
     template <class F>
     void SafeCall(Component& c, const char* moment, F&& f);
@@ -220,17 +222,32 @@ private:
     std::unique_ptr<Scene> persistentScene;
     int nextSceneHandle = 1;
     std::vector<BuildEntry> build;
-    // The components that take a per-frame moment, one list per moment (Update, focus, low
-    // memory), in the order they joined the runtime. Leaving punches a hole; holes close at the
-    // end of the frame.
+    // The components that take a per-frame moment, one list per moment, in the order they joined
+    // the runtime. Leaving punches a hole (a null component); holes are closed at the end of a
+    // frame once they are an eighth of the list, since closing renumbers every component after
+    // the first hole.
+    template <class Slot>
     struct MomentList {
-        std::vector<Component*> items;
-        bool holes = false;
+        std::vector<Slot> items;
+        size_t holes = 0;
     };
-    MomentList lists[kMomentListCount];
+    // An update slot holds the call that runs the component's Update while it is due one
+    // (started, enabled, not being destroyed, its object active in the hierarchy) and null
+    // otherwise: the update phase reads this array alone for components that are not due, and
+    // calls the others without reading them first. Kept in step by RefreshUpdate.
+    struct UpdateSlot {
+        Component* component;
+        detail::UpdateCall call;
+    };
+    MomentList<UpdateSlot> updates;                       // listIndex[0]
+    MomentList<Component*> events[kMomentListCount - 1];  // focus, low memory: listIndex[1..]
     void List(Component& c);
     void Unlist(Component& c);
     void CloseHoles();
+    // Brings the component's update slot in step with its state: called whenever started,
+    // enabled, a pending destroy or its object's activeInHierarchy changes.
+    void RefreshUpdate(Component& c);
+    static bool DueUpdate(const Component& c);
     std::vector<Ref<Component>> pendingStart;
     std::vector<Ref<Component>> startBatch;  // the start phase's working list
     std::vector<Object*> destroyQueue;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/common/SceneFixture.h"
@@ -167,6 +171,162 @@ TEST_F(MomentLists, LookupsByTypeFindBasesAndInterfaces) {
         EXPECT_EQ(o->GetComponents<Named>().back(), dynamic_cast<Named*>(viaBase));
         EXPECT_EQ(o->GetComponent<Direct>(), nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Mid-frame changes made from inside an Update: `actor` runs first, then `target` (later on the
+// update list, on its own object under `parent`). The case's action runs in the actor's Update of
+// the acting frame; Updates are tallied by label in that frame and in the one after.
+std::map<std::string, int>& Tally() {
+    static std::map<std::string, int> tally;
+    return tally;
+}
+
+class Counting : public Component {
+public:
+    std::string label;
+    int updates = 0;
+    std::function<void()> during;  // run once, in the next Update
+    void Update() override {
+        ++updates;
+        ++Tally()[label];
+        if (auto act = std::exchange(during, nullptr)) act();
+    }
+};
+
+Counting* MakeCounting(const std::string& label, Transform* parent = nullptr) {
+    auto* c = GameObject::Create(label, parent)->AddComponent<Counting>();
+    c->label = label;
+    return c;
+}
+
+struct World {
+    GameObject* parent;
+    Counting* actor;
+    Counting* target;
+    Counting* sleeper;  // started, then its object switched off before the acting frame
+    Counting* resting;  // started, then disabled before the acting frame
+    GameObject* spare;  // an active object without counters, after the others
+};
+
+struct MidUpdateCase {
+    const char* name;
+    std::function<void(World&)> act;
+    int targetThisFrame, targetNextFrame;
+    int sleeperThisFrame = 0, restingThisFrame = 0;
+    int addedThisFrame = 0, addedNextFrame = 0;  // a Counting labelled "added" by the action
+};
+
+void PrintTo(const MidUpdateCase& k, std::ostream* os) { *os << k.name; }
+
+class MidUpdate : public testing_support::SceneFixture, public testing::WithParamInterface<MidUpdateCase> {};
+
+TEST_P(MidUpdate, ChangesTakeEffectFromTheNextComponentOn) {
+    const MidUpdateCase& k = GetParam();
+    World w{};
+    w.actor = MakeCounting("actor");
+    w.parent = GameObject::Create("parent");
+    w.target = MakeCounting("target", &w.parent->GetTransform());
+    w.sleeper = MakeCounting("sleeper");
+    w.resting = MakeCounting("resting");
+    w.spare = GameObject::Create("spare");
+    Frames(1);  // everyone has started and updated once
+    w.sleeper->GetGameObject().SetActive(false);
+    w.resting->SetEnabled(false);
+    Frames(1);
+
+    Tally().clear();
+    w.actor->during = [&] { k.act(w); };
+    Frames(1);
+    std::map<std::string, int> acting = std::exchange(Tally(), {});
+    Frames(1);
+    std::map<std::string, int> next = Tally();
+    EXPECT_EQ(acting["actor"], 1);
+    EXPECT_EQ(acting["target"], k.targetThisFrame) << "target, acting frame";
+    EXPECT_EQ(next["target"], k.targetNextFrame) << "target, next frame";
+    EXPECT_EQ(acting["sleeper"], k.sleeperThisFrame) << "sleeper, acting frame";
+    EXPECT_EQ(acting["resting"], k.restingThisFrame) << "resting, acting frame";
+    EXPECT_EQ(acting["added"], k.addedThisFrame) << "added, acting frame";
+    EXPECT_EQ(next["added"], k.addedNextFrame) << "added, next frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidUpdate,
+    testing::Values(
+        MidUpdateCase{"Nothing", [](World&) {}, 1, 1},
+        MidUpdateCase{"TargetDeactivated", [](World& w) { w.target->GetGameObject().SetActive(false); }, 0, 0},
+        MidUpdateCase{"ParentDeactivated", [](World& w) { w.parent->SetActive(false); }, 0, 0},
+        MidUpdateCase{"DeactivatedAndBackAgain",
+                      [](World& w) {
+                          w.parent->SetActive(false);
+                          w.parent->SetActive(true);
+                      },
+                      1, 1},
+        MidUpdateCase{"MovedUnderAnInactiveObject",
+                      [](World& w) { w.target->GetTransform().SetParent(&w.sleeper->GetTransform()); }, 0, 0},
+        MidUpdateCase{"TargetDisabled", [](World& w) { w.target->SetEnabled(false); }, 0, 0},
+        // A destroyed component stops at once; the components of a destroyed object run out the frame.
+        MidUpdateCase{"TargetComponentDestroyed", [](World& w) { Destroy(w.target); }, 0, 0},
+        MidUpdateCase{"TargetObjectDestroyed", [](World& w) { Destroy(&w.target->GetGameObject()); }, 1, 0},
+        MidUpdateCase{"ParentDestroyed", [](World& w) { Destroy(w.parent); }, 1, 0},
+        // Started ones switched back on run in the same frame, when their turn comes.
+        MidUpdateCase{"SleeperReactivated", [](World& w) { w.sleeper->GetGameObject().SetActive(true); }, 1, 1, 1},
+        MidUpdateCase{"RestingReenabled", [](World& w) { w.resting->SetEnabled(true); }, 1, 1, 0, 1},
+        // One added mid-frame starts in the next frame's start phase and updates from then on.
+        MidUpdateCase{"ComponentAdded", [](World& w) { w.spare->AddComponent<Counting>()->label = "added"; }, 1, 1, 0, 0, 0,
+                      1},
+        // Enough of them that the update list grows while it is being walked.
+        MidUpdateCase{"ObjectsAdded",
+                      [](World& w) {
+                          for (int i = 0; i < 100; ++i) MakeCounting(i == 0 ? "added" : "more", &w.spare->GetTransform());
+                      },
+                      1, 1, 0, 0, 0, 1},
+        MidUpdateCase{"ActorDeactivatesItself", [](World& w) { w.actor->GetGameObject().SetActive(false); }, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Many leave the list while it is long: the holes stay for a while and are closed later; every
+// component left is still found by its slot afterwards (switched off, destroyed).
+TEST_F(MomentLists, UpdateSlotsStayFoundAcrossClosedHoles) {
+    std::vector<Counting*> made;
+    for (int i = 0; i < 40; ++i) made.push_back(MakeCounting("c" + std::to_string(i)));
+    Frames(1);
+    std::vector<int> gone;
+    auto expectUpdates = [&](int frames) {
+        for (int i = 0; i < 40; ++i) {
+            if (std::find(gone.begin(), gone.end(), i) != gone.end()) continue;
+            EXPECT_EQ(made[static_cast<size_t>(i)]->updates, frames) << "component " << i;
+            made[static_cast<size_t>(i)]->updates = 0;
+        }
+    };
+    for (Counting* c : made) c->updates = 0;
+    // One round of leavers too few to close the holes, then enough to close them; between and
+    // after, components behind the holes are switched off and destroyed through their slots.
+    for (int round : {0, 1}) {
+        std::vector<int> leave = round == 0 ? std::vector<int>{3} : std::vector<int>{0, 7, 8, 20, 21};
+        for (int i : leave) {
+            Destroy(&made[static_cast<size_t>(i)]->GetGameObject());
+            gone.push_back(i);
+        }
+        Frames(1);
+        expectUpdates(1);
+        int off = round == 0 ? 30 : 31, destroyed = round == 0 ? 38 : 39;
+        made[static_cast<size_t>(off)]->SetEnabled(false);
+        Destroy(made[static_cast<size_t>(destroyed)]);
+        gone.push_back(off);
+        gone.push_back(destroyed);
+        Frames(2);
+        expectUpdates(2);
+    }
+    made[30]->SetEnabled(true);
+    made[31]->GetGameObject().SetActive(false);
+    made[31]->SetEnabled(true);
+    made[31]->GetGameObject().SetActive(true);
+    Frames(1);
+    EXPECT_EQ(made[30]->updates, 1);
+    EXPECT_EQ(made[31]->updates, 1);
 }
 
 }  // namespace
