@@ -51,13 +51,14 @@ RayBatch::RayBatch() : world(&World()) {
     world->SyncStructure();
     world->WorldBounds(lo, hi);
     triggersByDefault = world->queriesHitTriggers;
+    number = world->BeginRayBatch();
 }
 
 bool RayBatch::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
                        int layerMask, QueryTriggerInteraction triggers) {
     bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                        (triggers == QueryTriggerInteraction::UseGlobal && triggersByDefault);
-    return world->CastRayWithin(origin, direction, hit, maxDistance, layerMask, hitTriggers, lo, hi);
+    return world->CastBatchRay(number, origin, direction, hit, maxDistance, layerMask, hitTriggers, lo, hi);
 }
 
 glm::vec3 Physics::Gravity() { return World().Gravity(); }

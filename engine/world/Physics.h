@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -97,6 +98,7 @@ private:
     PhysicsWorld* world;
     glm::vec3 lo{0.0f}, hi{0.0f};  // the world's bounds
     bool triggersByDefault;
+    std::uint64_t number;  // the world's number for this batch
 };
 
 }  // namespace engine

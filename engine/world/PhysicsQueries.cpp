@@ -22,17 +22,16 @@ struct RayQuery {
     int mask;
     bool hitTriggers;
     const BodySlot* ignore;
-    bool all;
-    RaycastHit best;
+    RaycastHit* best;               // the nearest hit so far, once found
+    std::vector<RaycastHit>* all;   // every hit instead, when set
     bool found = false;
-    std::vector<RaycastHit> hits;
 
-    float Limit() const { return all || !found ? length : best.distance; }
+    float Limit() const { return all || !found ? length : best->distance; }
     void Add(const RaycastHit& h) {
         if (all) {
-            hits.push_back(h);
-        } else if (!found || h.distance < best.distance) {
-            best = h;
+            all->push_back(h);
+        } else if (!found || h.distance < best->distance) {
+            *best = h;
             found = true;
         }
     }
@@ -239,22 +238,24 @@ void VisitLeaf(RayQuery& q, const btBroadphaseProxy* proxy) {
     TestCollider(q, *c, o->getWorldTransform());
 }
 
-// Where the ray enters a box, or a negative number when it misses it within `limit`.
-inline float EnterBox(const btDbvtVolume& v, const glm::vec3& o, const glm::vec3& inv, float limit) {
-    const btVector3& mn = v.Mins();
-    const btVector3& mx = v.Maxs();
-    float t1 = (mn.x() - o.x) * inv.x, t2 = (mx.x() - o.x) * inv.x;
+// Where the ray enters the box mn..mx, or a negative number when it misses it within `limit`.
+inline float EnterBox(const glm::vec3& mn, const glm::vec3& mx, const glm::vec3& o, const glm::vec3& inv, float limit) {
+    float t1 = (mn.x - o.x) * inv.x, t2 = (mx.x - o.x) * inv.x;
     float tmin = std::min(t1, t2), tmax = std::max(t1, t2);
-    t1 = (mn.y() - o.y) * inv.y;
-    t2 = (mx.y() - o.y) * inv.y;
+    t1 = (mn.y - o.y) * inv.y;
+    t2 = (mx.y - o.y) * inv.y;
     tmin = std::max(tmin, std::min(t1, t2));
     tmax = std::min(tmax, std::max(t1, t2));
-    t1 = (mn.z() - o.z) * inv.z;
-    t2 = (mx.z() - o.z) * inv.z;
+    t1 = (mn.z - o.z) * inv.z;
+    t2 = (mx.z - o.z) * inv.z;
     tmin = std::max(tmin, std::min(t1, t2));
     tmax = std::min(tmax, std::max(t1, t2));
     tmin = std::max(tmin, 0.0f);
     return tmin <= tmax && tmin <= limit ? tmin : -1.0f;
+}
+
+inline float EnterBox(const btDbvtVolume& v, const glm::vec3& o, const glm::vec3& inv, float limit) {
+    return EnterBox(ToGlm(v.Mins()), ToGlm(v.Maxs()), o, inv, limit);
 }
 
 // The walk's pending boxes: on the caller's stack while the tree is no deeper than a balanced tree
@@ -316,13 +317,46 @@ void WalkTree(const btDbvt& tree, RayQuery& q, const glm::vec3& inv) {
     }
 }
 
-void WalkBroadphase(const btDbvtBroadphase& bp, RayQuery& q) {
+glm::vec3 InverseDirection(const glm::vec3& dir) {
     glm::vec3 inv;
-    for (int i = 0; i < 3; ++i) inv[i] = q.dir[i] == 0 ? 1e30f : 1.0f / q.dir[i];
+    for (int i = 0; i < 3; ++i) inv[i] = dir[i] == 0 ? 1e30f : 1.0f / dir[i];
+    return inv;
+}
+
+void WalkBroadphase(const btDbvtBroadphase& bp, RayQuery& q, const glm::vec3& inv) {
     WalkTree(bp.m_sets[1], q, inv);  // objects at rest first: most hits are there
     WalkTree(bp.m_sets[0], q, inv);
 }
 
+void WalkBroadphase(const btDbvtBroadphase& bp, RayQuery& q) { WalkBroadphase(bp, q, InverseDirection(q.dir)); }
+
+// Gathers into `cell` the leaves of both trees whose boxes touch lo..hi.
+void GatherCell(const btDbvtBroadphase& bp, const glm::vec3& lo, const glm::vec3& hi, RayCells::Cell& cell) {
+    const btDbvtVolume region = btDbvtVolume::FromMM(ToBt(lo), ToBt(hi));
+    cell.count = 0;
+    for (const btDbvt* tree : {&bp.m_sets[1], &bp.m_sets[0]}) {
+        if (!tree->m_root) continue;
+        WalkStack stack;
+        stack.Push(tree->m_root, 0);
+        while (!stack.Empty()) {
+            const btDbvtNode* n = stack.Pop().node;
+            if (!Intersect(n->volume, region)) continue;
+            if (!n->isleaf()) {
+                stack.Push(n->childs[1], 0);
+                stack.Push(n->childs[0], 0);
+                continue;
+            }
+            if (cell.count == RayCells::kLeaves) {
+                cell.count = RayCells::kCrowded;
+                return;
+            }
+            cell.lo[cell.count] = ToGlm(n->volume.Mins());
+            cell.hi[cell.count] = ToGlm(n->volume.Maxs());
+            cell.proxy[cell.count] = static_cast<const btBroadphaseProxy*>(n->data);
+            ++cell.count;
+        }
+    }
+}
 
 // How far a ray from `origin` can go before it has left the world's bounds.
 float ReachOfWorld(const glm::vec3& lo, const glm::vec3& hi, const glm::vec3& origin) {
@@ -440,26 +474,147 @@ void PhysicsWorld::WorldBounds(glm::vec3& lo, glm::vec3& hi) const {
     hi = ToGlm(mx);
 }
 
+namespace {
+
+// Whether a ray of at most maxDistance from origin stays clear of the world's bounds lo..hi: along
+// every axis it stays within maxDistance of its origin, so this needs no square root.
+inline bool OutOfReach(const glm::vec3& origin, float maxDistance, const glm::vec3& lo, const glm::vec3& hi) {
+    return maxDistance < 1e30f &&
+           (origin.x + maxDistance < lo.x || origin.x - maxDistance > hi.x || origin.y + maxDistance < lo.y ||
+            origin.y - maxDistance > hi.y || origin.z + maxDistance < lo.z || origin.z - maxDistance > hi.z);
+}
+
+// Sets a ray within reach of the world up for the walk: false when it has no direction or length.
+bool StartRay(RayQuery& q, const glm::vec3& direction, float maxDistance, const glm::vec3& lo, const glm::vec3& hi) {
+    float len = glm::length(direction);
+    if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(len)) return false;
+    q.dir = direction / len;
+    // The reach is at least 1 beyond the farthest bound along any one axis; only a longer ray needs it exactly.
+    glm::vec3 far = glm::max(glm::abs(q.origin - lo), glm::abs(q.origin - hi));
+    q.length = maxDistance <= 1.0f + std::max({far.x, far.y, far.z})
+                   ? maxDistance
+                   : std::min(maxDistance, ReachOfWorld(lo, hi, q.origin));
+    return true;
+}
+
+// More than the rounding of a box entry's arithmetic near `p`, in metres.
+inline float RoundingMargin(const glm::vec3& p) {
+    return 0.01f + 1e-5f * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+}
+
+// The cell of this batch that serves a ray from `origin`, gathered now if need be; null when the
+// ray is better walked down the trees.
+const RayCells::Cell* CellFor(RayCells& cells, const btDbvtBroadphase& bp, const glm::vec3& origin) {
+    // Far from the origin a cell's number would overflow; there the trees serve.
+    constexpr float kFar = 1e6f;
+    if (!(std::fabs(origin.x) < kFar && std::fabs(origin.y) < kFar && std::fabs(origin.z) < kFar)) return nullptr;
+    auto floorToInt = [](float v) {
+        int i = static_cast<int>(v);
+        return i - (static_cast<float>(i) > v ? 1 : 0);
+    };
+    const int x = floorToInt(origin.x / RayCells::kCellSize);
+    const int y = floorToInt(origin.y / RayCells::kCellSize);
+    const int z = floorToInt(origin.z / RayCells::kCellSize);
+    const auto hash = static_cast<std::size_t>(static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
+                                               static_cast<unsigned>(z) * 83492791u);
+    RayCells::Cell& cell = cells.cells[hash % RayCells::kSlots];
+    ++cells.served;
+    const bool known = cell.batch == cells.batch && cell.x == x && cell.y == y && cell.z == z;
+    if (known && cell.count != RayCells::kSeen) return cell.count == RayCells::kCrowded ? nullptr : &cell;
+    if (!known) {
+        // The first ray of a cell walks the trees: many cells see only one ray.
+        cell.batch = cells.batch;
+        cell.x = x;
+        cell.y = y;
+        cell.z = z;
+        cell.count = RayCells::kSeen;
+        return nullptr;
+    }
+    // Rays spread so thinly that most of them need a gathering of their own are walked instead.
+    constexpr std::uint64_t kTrial = 64;
+    if (cells.gathered >= kTrial && cells.gathered * 3 > cells.served) {
+        cells.off = true;
+        return nullptr;
+    }
+    ++cells.gathered;
+    // Every box a ray of at most kReach from within the cell can enter touches the cell grown by
+    // kReach; the small margin covers the rounding of the boxes' entry arithmetic.
+    const glm::vec3 corner = glm::vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * RayCells::kCellSize;
+    const glm::vec3 grow(RayCells::kReach + RoundingMargin(corner) + RoundingMargin(corner + RayCells::kCellSize));
+    GatherCell(bp, corner - grow, corner + glm::vec3(RayCells::kCellSize) + grow, cell);
+    return cell.count == RayCells::kCrowded ? nullptr : &cell;
+}
+
+}  // namespace
+
 bool PhysicsWorld::CastRayWithin(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                                  float maxDistance, int layerMask, bool hitTriggers, const glm::vec3& lo,
                                  const glm::vec3& hi, const Rigidbody* ignore) {
-    // A short ray stays within maxDistance of its origin along every axis: one that cannot reach
-    // the world's bounds is done before any square root.
-    if (maxDistance < 1e30f &&
-        (origin.x + maxDistance < lo.x || origin.x - maxDistance > hi.x || origin.y + maxDistance < lo.y ||
-         origin.y - maxDistance > hi.y || origin.z + maxDistance < lo.z || origin.z - maxDistance > hi.z))
-        return false;
-    float len = glm::length(direction);
-    if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(len)) return false;
-    RayQuery q{origin, direction / len, 0, layerMask, hitTriggers, ignore ? ignore->slot : nullptr, false, {}};
-    // The reach is at least 1 beyond the farthest bound along any one axis; only a longer ray needs it exactly.
-    glm::vec3 far = glm::max(glm::abs(origin - lo), glm::abs(origin - hi));
-    q.length = maxDistance <= 1.0f + std::max({far.x, far.y, far.z}) ? maxDistance
-                                                                      : std::min(maxDistance, ReachOfWorld(lo, hi, origin));
+    if (OutOfReach(origin, maxDistance, lo, hi)) return false;
+    RayQuery q{origin, {}, 0, layerMask, hitTriggers, ignore ? ignore->slot : nullptr, &hit, nullptr};
+    if (!StartRay(q, direction, maxDistance, lo, hi)) return false;
     WalkBroadphase(*broadphase, q);
-    if (!q.found) return false;
-    hit = q.best;
-    return true;
+    return q.found;
+}
+
+std::uint64_t PhysicsWorld::BeginRayBatch() {
+    if (!rayCells) rayCells = std::make_unique<RayCells>();
+    RayCells& cells = *rayCells;
+    cells.changes = broadphase->changes;
+    cells.gathered = cells.served = 0;
+    cells.off = false;
+    return ++cells.batch;
+}
+
+bool PhysicsWorld::CastBatchRay(std::uint64_t batch, const glm::vec3& origin, const glm::vec3& direction,
+                                RaycastHit& hit, float maxDistance, int layerMask, bool hitTriggers,
+                                const glm::vec3& lo, const glm::vec3& hi) {
+    if (OutOfReach(origin, maxDistance, lo, hi)) return false;
+    const RayCells::Cell* cell = nullptr;
+    int near[RayCells::kLeaves];
+    int nearCount = 0;
+    if (maxDistance <= RayCells::kReach && rayCells && batch == rayCells->batch && !rayCells->off &&
+        broadphase->changes == rayCells->changes) {
+        cell = CellFor(*rayCells, *broadphase, origin);
+        if (cell) {
+            // Along every axis the ray stays within maxDistance of its origin: a box clear of that
+            // cube (by more than rounding) it cannot enter, and with no box near it misses.
+            const glm::vec3 reach(maxDistance + RoundingMargin(origin));
+            const glm::vec3 from = origin - reach, to = origin + reach;
+            for (int i = 0; i < cell->count; ++i) {
+                const glm::vec3 &mn = cell->lo[i], &mx = cell->hi[i];
+                bool touches = mn.x <= to.x && mx.x >= from.x && mn.y <= to.y && mx.y >= from.y && mn.z <= to.z &&
+                               mx.z >= from.z;
+                near[nearCount] = i;
+                nearCount += touches ? 1 : 0;
+            }
+            if (nearCount == 0) return false;
+        }
+    }
+    RayQuery q{origin, {}, 0, layerMask, hitTriggers, nullptr, &hit, nullptr};
+    if (!StartRay(q, direction, maxDistance, lo, hi)) return false;
+    const glm::vec3 inv = InverseDirection(q.dir);
+    if (cell) {
+        // The walk down the trees visits exactly the leaves whose boxes the ray enters (a box
+        // holds its children's boxes, so their parents are entered too). With none the ray
+        // misses; with one, that leaf is all the walk would test; only with more does the order
+        // of the walk matter, and then the walk itself decides.
+        int entered = 0, which = -1;
+        for (int k = 0; k < nearCount && entered < 2; ++k) {
+            const int i = near[k];
+            if (EnterBox(cell->lo[i], cell->hi[i], q.origin, inv, q.length) >= 0) {
+                ++entered;
+                which = i;
+            }
+        }
+        if (entered == 0) return false;
+        if (entered == 1) {
+            VisitLeaf(q, cell->proxy[which]);
+            return q.found;
+        }
+    }
+    WalkBroadphase(*broadphase, q, inv);
+    return q.found;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
@@ -467,13 +622,14 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     SyncStructure();
     float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(len)) return {};
-    RayQuery q{origin, direction / len, 0, layerMask, false, nullptr, true, {}};
+    std::vector<RaycastHit> hits;
+    RayQuery q{origin, direction / len, 0, layerMask, false, nullptr, nullptr, &hits};
     q.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                     (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
     q.length = std::min(maxDistance, ReachOfWorld(*broadphase, origin));
     WalkBroadphase(*broadphase, q);
-    std::sort(q.hits.begin(), q.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return q.hits;
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return hits;
 }
 
 bool PhysicsWorld::CapsuleCast(const glm::vec3& point1, const glm::vec3& point2, float radius,

@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -108,6 +109,58 @@ inline const btCollisionObject* ColliderSlot::Owner() const {
 }
 
 inline Slot* SlotOfObject(const btCollisionObject* o) { return o ? static_cast<Slot*>(o->getUserPointer()) : nullptr; }
+
+// The world's broadphase, counting every call that can add, drop or move a leaf: whatever was
+// gathered from its trees holds while the count stands still.
+struct QueryBroadphase final : btDbvtBroadphase {
+    std::uint64_t changes = 0;
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int group, int mask, btDispatcher* dispatcher) override {
+        ++changes;
+        return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    }
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        ++changes;
+        btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    }
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override {
+        ++changes;
+        btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    }
+    void resetPool(btDispatcher* dispatcher) override {
+        ++changes;
+        btDbvtBroadphase::resetPool(dispatcher);
+    }
+};
+
+// For a batch of short rays (RayBatch): the broadphase leaves around cells of space, gathered
+// from the trees once per cell and batch (when a cell's second ray comes), so that a ray tests a
+// handful of boxes instead of walking the trees from their roots. A cell of side kCellSize serves
+// every ray that starts in it and is at most kReach long, so it gathers the leaves that touch the
+// cell grown by kReach.
+struct RayCells {
+    static constexpr float kCellSize = 1.0f;  // a power of two: a cell's corners are exact
+    static constexpr float kReach = 0.5f;
+    static constexpr int kLeaves = 16;        // a crowded cell (more leaves) sends its rays down the trees
+    static constexpr std::size_t kSlots = 128;  // cells kept per batch, by hash of their place
+    static constexpr int kCrowded = -1, kSeen = -2;
+
+    struct Cell {
+        std::uint64_t batch = 0;  // the batch it belongs to; 0: none
+        int x = 0, y = 0, z = 0;
+        int count = 0;  // leaves around it; kCrowded, or kSeen while only one ray has come
+        glm::vec3 lo[kLeaves], hi[kLeaves];  // the leaves' boxes, as the trees hold them
+        const btBroadphaseProxy* proxy[kLeaves];
+    };
+
+    std::uint64_t batch = 0;    // the newest batch; only it uses the cells
+    std::uint64_t changes = 0;  // the broadphase's count when that batch began
+    std::uint64_t gathered = 0, served = 0;  // this batch's gatherings and the rays they served
+    bool off = false;           // this batch's rays are too scattered for the cells to pay
+    std::vector<Cell> cells = std::vector<Cell>(kSlots);
+};
 
 }  // namespace detail
 }  // namespace engine

@@ -14,7 +14,6 @@
 
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
-class btDbvtBroadphase;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
@@ -32,6 +31,8 @@ struct ColliderSlot;
 struct BodySlot;
 struct MeshData;
 struct PairFilter;
+struct QueryBroadphase;
+struct RayCells;
 }  // namespace detail
 
 // The physics world of one runtime (Runtime::Current().System<PhysicsWorld>()): Bullet's
@@ -79,6 +80,12 @@ public:
     bool CastRayWithin(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
                        int layerMask, bool hitTriggers, const glm::vec3& lo, const glm::vec3& hi,
                        const Rigidbody* ignore = nullptr);
+    // A batch of rays (RayBatch) begins: returns its number. While the world stands still, that
+    // batch's CastBatchRay finds what CastRayWithin finds, faster for rays up to half a metre long;
+    // once the world has changed, or a newer batch has begun, it simply casts as CastRayWithin.
+    std::uint64_t BeginRayBatch();
+    bool CastBatchRay(std::uint64_t batch, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                      float maxDistance, int layerMask, bool hitTriggers, const glm::vec3& lo, const glm::vec3& hi);
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                        int layerMask, QueryTriggerInteraction triggers);
     // `skipSeparating` leaves out surfaces the capsule is moving away from (touching ones included).
@@ -160,10 +167,11 @@ private:
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<detail::QueryBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<detail::PairFilter> filter;
+    std::unique_ptr<detail::RayCells> rayCells;  // made by the first batch
 
     std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;
     std::vector<std::unique_ptr<detail::BodySlot>> bodies;
