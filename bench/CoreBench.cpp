@@ -7,6 +7,12 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace {
 
@@ -37,6 +43,52 @@ void BM_EmptyFrame10k(benchmark::State& state) { EmptyFrame(state, 10000); }
 void BM_EmptyFrame100k(benchmark::State& state) { EmptyFrame(state, 100000); }
 BENCHMARK(BM_EmptyFrame10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyFrame100k)->Unit(benchmark::kMillisecond);
+
+// One frame of an interface that holds a list of `entries` buttons stacked by a layout group,
+// each shaped like a mail entry: a badge with initials, two texts and a New mark, and a Done
+// mark that is switched off (ten objects, nine of them active). Nothing moves or is touched.
+void InterfaceFrame(benchmark::State& state, int entries) {
+    using namespace engine;
+    Setup();
+    Runtime rt;
+    GameObject* root = GameObject::Create("Canvas");
+    root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>();
+    GameObject* list = GameObject::Create("List", &root->GetTransform());
+    list->AddComponent<RectTransform>()->sizeDelta = {780, 900};
+    list->AddComponent<Image>();
+    list->AddComponent<VerticalLayoutGroup>();
+    auto part = [](const char* name, Transform& parent, bool text) {
+        GameObject* o = GameObject::Create(name, &parent);
+        auto* r = o->AddComponent<RectTransform>();
+        r->anchorMin = {0, 0};
+        r->anchorMax = {1, 1};
+        if (text) o->AddComponent<Text>()->text = name;
+        else o->AddComponent<Image>()->raycastTarget = false;
+        return o;
+    };
+    {
+        VerticalLayoutGroup::Batch batch(*list);
+        for (int i = 0; i < entries; ++i) {
+            GameObject* entry = GameObject::Create("Entry", &list->GetTransform());
+            entry->AddComponent<RectTransform>()->sizeDelta = {740, 130};
+            entry->AddComponent<Image>();
+            entry->AddComponent<Button>();
+            part("Initials", part("Badge", entry->GetTransform(), false)->GetTransform(), true);
+            part("ClientName", entry->GetTransform(), true);
+            part("Plight", entry->GetTransform(), true);
+            part("Label", part("OpenMark", entry->GetTransform(), false)->GetTransform(), true);
+            GameObject* done = part("DoneMark", entry->GetTransform(), false);
+            part("Label", done->GetTransform(), true);
+            done->SetActive(false);
+        }
+    }
+    rt.Frame();
+    for (auto _ : state) rt.Frame();
+    state.counters["entries"] = entries;
+}
+void BM_InterfaceFrame10k(benchmark::State& state) { InterfaceFrame(state, 10000); }
+BENCHMARK(BM_InterfaceFrame10k)->Unit(benchmark::kMillisecond);
 
 // Building a scene file of 5,000 objects with 3 components each.
 void BM_LoadScene5k(benchmark::State& state) {

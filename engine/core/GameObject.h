@@ -106,16 +106,18 @@ private:
     // Recomputes activeInHierarchy here and below after this object's flag or parent changed.
     void RefreshActiveInHierarchy();
 
-    std::string name;
-    std::string tag = "Untagged";
+    // What walks of the hierarchy read comes first, next to the base's fields, so that a visit
+    // touches two cache lines of the object rather than three.
     int layer = 0;
     bool activeSelf = true;
     bool activeInHierarchy = true;
-    Transform* transform = nullptr;
-    Scene* scene = nullptr;  // set on roots; children ask their root
-    bool live = false;       // attached to the runtime (woken when active)
+    bool live = false;  // attached to the runtime (woken when active)
     std::vector<std::unique_ptr<Component>> components;
+    Transform* transform = nullptr;
     std::vector<std::unique_ptr<GameObject>> childObjects;
+    Scene* scene = nullptr;  // set on roots; children ask their root
+    std::string name;
+    std::string tag = "Untagged";
 };
 
 }  // namespace engine

@@ -161,10 +161,8 @@ void Runtime::RunStartPhase() {
     for (auto& ref : batch) {
         Component* c = ref.Get();
         if (!c || c->started || c->IsDestroyPending()) continue;
-        if (!c->IsActiveAndEnabled()) {
-            pendingStart.push_back(ref);  // starts when it is next enabled
-            continue;
-        }
+        // Switched off before its Start: enabling it or waking its object queues it again.
+        if (!c->IsActiveAndEnabled()) continue;
         c->started = true;
         RefreshUpdate(*c);
         SafeCall(*c, "Start", [&] { c->Start(); });

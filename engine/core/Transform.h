@@ -73,11 +73,13 @@ private:
     void AttachChild(Transform* child, int index = -1);
     void DetachChild(Transform* child);
 
+    // The hierarchy and the local placement share the line after the base's fields, which walks
+    // of the hierarchy read.
+    Transform* parent = nullptr;
+    std::vector<Transform*> children;
     glm::vec3 localPosition{0.0f};
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
-    Transform* parent = nullptr;
-    std::vector<Transform*> children;
     mutable glm::mat4 world{1.0f};
     mutable bool dirty = true;
     std::uint64_t version = 1;

@@ -95,13 +95,8 @@ void UiEventSystem::Walk(GameObject& o, Canvas& root, RectTransform* parentRect,
                     work.top = g;
             }
     }
-    // A long list of children lies all over the heap: the next ones are fetched while this one is walked.
     const std::vector<Transform*>& children = o.GetTransform().Children();
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (i + 2 < children.size()) __builtin_prefetch(children[i + 2]);
-        if (i + 1 < children.size()) __builtin_prefetch(&children[i + 1]->GetGameObject());
-        Walk(children[i]->GetGameObject(), root, rt, state, work, screen);
-    }
+    for (size_t i = 0; i < children.size(); ++i) Walk(children[i]->GetGameObject(), root, rt, state, work, screen);
 }
 
 std::vector<UiElement> UiEventSystem::Elements() {

@@ -188,8 +188,9 @@ std::map<std::string, int>& Tally() {
 class Counting : public Component {
 public:
     std::string label;
-    int updates = 0;
+    int starts = 0, updates = 0;
     std::function<void()> during;  // run once, in the next Update
+    void Start() override { ++starts; }
     void Update() override {
         ++updates;
         ++Tally()[label];
@@ -285,6 +286,51 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       1, 1, 0, 0, 0, 1},
         MidUpdateCase{"ActorDeactivatesItself", [](World& w) { w.actor->GetGameObject().SetActive(false); }, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Switched off after waking but before its first frame, a component waits for Start however many
+// frames pass, and starts (then updates) in the first frame after it is switched back on.
+struct BeforeStartCase {
+    const char* name;
+    std::function<void(Counting&, GameObject& parent, bool on)> set;
+};
+
+void PrintTo(const BeforeStartCase& k, std::ostream* os) { *os << k.name; }
+
+class SwitchedOffBeforeStart : public testing_support::SceneFixture,
+                               public testing::WithParamInterface<BeforeStartCase> {};
+
+TEST_P(SwitchedOffBeforeStart, StartsOnceWhenSwitchedBackOn) {
+    GameObject* parent = GameObject::Create("parent");
+    Counting* c = MakeCounting("c", &parent->GetTransform());
+    GetParam().set(*c, *parent, false);
+    Frames(3);
+    EXPECT_EQ(c->starts, 0);
+    EXPECT_EQ(c->updates, 0);
+    GetParam().set(*c, *parent, true);
+    Frames(1);
+    EXPECT_EQ(c->starts, 1);
+    EXPECT_EQ(c->updates, 1);
+    GetParam().set(*c, *parent, false);
+    GetParam().set(*c, *parent, true);
+    Frames(2);
+    EXPECT_EQ(c->starts, 1);
+    EXPECT_EQ(c->updates, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwitchedOffBeforeStart,
+    testing::Values(BeforeStartCase{"Disabled", [](Counting& c, GameObject&, bool on) { c.SetEnabled(on); }},
+                    BeforeStartCase{"ObjectDeactivated",
+                                    [](Counting& c, GameObject&, bool on) { c.GetGameObject().SetActive(on); }},
+                    BeforeStartCase{"ParentDeactivated", [](Counting&, GameObject& p, bool on) { p.SetActive(on); }},
+                    BeforeStartCase{"DisabledUnderADeactivatedParent",
+                                    [](Counting& c, GameObject& p, bool on) {
+                                        // Switched on in the other order: the object first, the component last.
+                                        if (!on) c.SetEnabled(false);
+                                        p.SetActive(on);
+                                        if (on) c.SetEnabled(true);
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Many leave the list while it is long: the holes stay for a while and are closed later; every
