@@ -129,12 +129,15 @@ struct Bench {
         for (Collider* c : runtime->FindObjectsOfType<Collider>()) stock.Add(*c);
     }
 
-    // Rays where the two disagree on the collider hit, or on the distance beyond a hair.
-    int Disagreements() {
+    // Rays where the two disagree on the collider hit, or on the distance beyond a hair; ours cast
+    // one by one or through one batch.
+    int Disagreements(bool batched) {
         int bad = 0;
+        RayBatch batch;
         for (size_t i = 0; i < rays.Count(); ++i) {
             RaycastHit ours;
-            bool hit = Physics::Raycast(rays.origins[i], rays.directions[i], ours, rays.length, Layers::AllMask);
+            bool hit = batched ? batch.Raycast(rays.origins[i], rays.directions[i], ours, rays.length, Layers::AllMask)
+                               : Physics::Raycast(rays.origins[i], rays.directions[i], ours, rays.length, Layers::AllMask);
             float d = 0;
             Collider* theirs = stock.Cast(rays.origins[i], rays.directions[i], rays.length, d);
             if ((hit ? ours.collider : nullptr) != theirs || (hit && std::abs(ours.distance - d) > 1e-4f + 1e-4f * d)) ++bad;
@@ -211,7 +214,7 @@ void BuildSprayWall(Bench& b) {
 enum class Caster { Ours, OursBatch, StockBullet };
 
 void CastAll(benchmark::State& state, Bench& b, Caster caster, bool requireAgreement) {
-    int bad = b.Disagreements();
+    int bad = b.Disagreements(caster == Caster::OursBatch);
     if (requireAgreement && bad > 0) {
         state.SkipWithError((std::to_string(bad) + " rays hit differently from stock Bullet").c_str());
         return;

@@ -86,7 +86,9 @@ struct Physics {
 // Many rays cast in a row while nothing changes the world, such as one step of particles: the
 // runtime's world is looked up, the active scene's settings and pending colliders are brought in
 // and the world's bounds are taken once, when the batch is made. Each cast then finds what
-// Physics::Raycast finds. Make one per burst of rays and drop it before the world changes.
+// Physics::Raycast finds; rays of up to half a metre that start near one another (a spray's
+// drops) share what the first of them learnt of the broadphase around them. Make one per burst of
+// rays and drop it before the world changes (one kept longer still answers, only more slowly).
 class RayBatch {
 public:
     RayBatch();

@@ -260,14 +260,15 @@ inline float EnterBox(const btDbvtVolume& v, const glm::vec3& o, const glm::vec3
 
 // The walk's pending boxes: on the caller's stack while the tree is no deeper than a balanced tree
 // of millions of leaves, on the heap past that.
+template <class Node>
 class WalkStack {
 public:
     struct Entry {
-        const btDbvtNode* node;
+        Node node;
         float t;
     };
     bool Empty() const { return size == 0; }
-    void Push(const btDbvtNode* node, float t) {
+    void Push(Node node, float t) {
         if (size < kLocal) local[size] = {node, t};
         else spill.push_back({node, t});
         ++size;
@@ -287,32 +288,74 @@ private:
     std::vector<Entry> spill;
 };
 
-// Walks one tree of the broadphase nearest box first, leaving out boxes beyond the nearest hit so far.
-void WalkTree(const btDbvt& tree, RayQuery& q, const glm::vec3& inv) {
-    if (!tree.m_root) return;
-    float t = EnterBox(tree.m_root->volume, q.origin, inv, q.Limit());
+// A broadphase tree as the walk sees it.
+struct TreeView {
+    using Node = const btDbvtNode*;
+    const btDbvt& tree;
+    Node Root() const { return tree.m_root; }
+    static bool Missing(Node n) { return n == nullptr; }
+    float Enter(Node n, const glm::vec3& o, const glm::vec3& inv, float limit) const {
+        return EnterBox(n->volume, o, inv, limit);
+    }
+    static bool IsLeaf(Node n) { return n->isleaf(); }
+    static Node Child(Node n, int k) { return n->childs[k]; }
+    static const btBroadphaseProxy* Proxy(Node n) { return static_cast<const btBroadphaseProxy*>(n->data); }
+    static bool Through(Node, const glm::vec3&, const glm::vec3&, float) { return true; }
+};
+
+// The copy a cell keeps of a tree's part near it.
+struct CellView {
+    using Node = int;
+    const RayCells::Cell& cell;
+    int root;
+    Node Root() const { return root; }
+    static bool Missing(Node n) { return n < 0; }
+    float Enter(Node n, const glm::vec3& o, const glm::vec3& inv, float limit) const {
+        const RayCells::Node& node = cell.nodes[n];
+        return EnterBox(node.wayLo, node.wayHi, o, inv, limit);
+    }
+    // Past the way in, whether the ray enters the node itself, as the tree's walk would test it
+    // through the nodes left out (each holds its box, and the limit stays the same meanwhile).
+    bool Through(Node n, const glm::vec3& o, const glm::vec3& inv, float limit) const {
+        const RayCells::Node& node = cell.nodes[n];
+        return !node.through || EnterBox(node.lo, node.hi, o, inv, limit) >= 0;
+    }
+    bool IsLeaf(Node n) const { return cell.nodes[n].leaf >= 0; }
+    Node Child(Node n, int k) const { return cell.nodes[n].child[k]; }
+    const btBroadphaseProxy* Proxy(Node n) const { return cell.proxy[cell.nodes[n].leaf]; }
+};
+
+// Walks one tree nearest box first, leaving out boxes beyond the nearest hit so far.
+template <class View>
+void WalkTree(const View& tree, RayQuery& q, const glm::vec3& inv) {
+    using Node = typename View::Node;
+    const Node root = tree.Root();
+    if (tree.Missing(root)) return;
+    float t = tree.Enter(root, q.origin, inv, q.Limit());
     if (t < 0) return;
-    WalkStack stack;
-    stack.Push(tree.m_root, t);
+    WalkStack<Node> stack;
+    stack.Push(root, t);
     while (!stack.Empty()) {
-        WalkStack::Entry e = stack.Pop();
+        auto e = stack.Pop();
         if (e.t > q.Limit()) continue;
-        const btDbvtNode* n = e.node;
-        if (n->isleaf()) {
-            VisitLeaf(q, static_cast<const btBroadphaseProxy*>(n->data));
+        const Node n = e.node;
+        if (!tree.Through(n, q.origin, inv, q.Limit())) continue;
+        if (tree.IsLeaf(n)) {
+            VisitLeaf(q, tree.Proxy(n));
             continue;
         }
         float limit = q.Limit();
-        float t0 = EnterBox(n->childs[0]->volume, q.origin, inv, limit);
-        float t1 = EnterBox(n->childs[1]->volume, q.origin, inv, limit);
+        const Node c0 = tree.Child(n, 0), c1 = tree.Child(n, 1);
+        float t0 = tree.Enter(c0, q.origin, inv, limit);
+        float t1 = tree.Enter(c1, q.origin, inv, limit);
         if (t0 >= 0 && t1 >= 0) {
             bool firstNearer = t0 <= t1;
-            stack.Push(n->childs[firstNearer ? 1 : 0], firstNearer ? t1 : t0);
-            stack.Push(n->childs[firstNearer ? 0 : 1], firstNearer ? t0 : t1);
+            stack.Push(firstNearer ? c1 : c0, firstNearer ? t1 : t0);
+            stack.Push(firstNearer ? c0 : c1, firstNearer ? t0 : t1);
         } else if (t0 >= 0) {
-            stack.Push(n->childs[0], t0);
+            stack.Push(c0, t0);
         } else if (t1 >= 0) {
-            stack.Push(n->childs[1], t1);
+            stack.Push(c1, t1);
         }
     }
 }
@@ -324,37 +367,74 @@ glm::vec3 InverseDirection(const glm::vec3& dir) {
 }
 
 void WalkBroadphase(const btDbvtBroadphase& bp, RayQuery& q, const glm::vec3& inv) {
-    WalkTree(bp.m_sets[1], q, inv);  // objects at rest first: most hits are there
-    WalkTree(bp.m_sets[0], q, inv);
+    WalkTree(TreeView{bp.m_sets[1]}, q, inv);  // objects at rest first: most hits are there
+    WalkTree(TreeView{bp.m_sets[0]}, q, inv);
 }
 
 void WalkBroadphase(const btDbvtBroadphase& bp, RayQuery& q) { WalkBroadphase(bp, q, InverseDirection(q.dir)); }
 
-// Gathers into `cell` the leaves of both trees whose boxes touch lo..hi.
+// The same walk over a cell's copies of the two trees.
+void WalkCell(const RayCells::Cell& cell, RayQuery& q, const glm::vec3& inv) {
+    WalkTree(CellView{cell, cell.root[0]}, q, inv);
+    WalkTree(CellView{cell, cell.root[1]}, q, inv);
+}
+
+constexpr int kNothingNear = -1, kCellFull = -2;
+
+// Copies into `cell` what of the tree under n leads to leaves touching `region`: the index of the
+// copy standing for n, kNothingNear, or kCellFull when the cell has no room for it.
+int CopyNear(const btDbvtNode* n, const btDbvtVolume& region, RayCells::Cell& cell, int depth) {
+    if (!Intersect(n->volume, region)) return kNothingNear;
+    if (depth > 64) return kCellFull;  // a tree that deep serves its rays itself
+    int child[2] = {kNothingNear, kNothingNear};
+    if (n->isleaf()) {
+        if (cell.count == RayCells::kLeaves) return kCellFull;
+    } else {
+        for (int k = 0; k < 2; ++k) {
+            child[k] = CopyNear(n->childs[k], region, cell, depth + 1);
+            if (child[k] == kCellFull) return kCellFull;
+        }
+        if (child[0] == kNothingNear && child[1] == kNothingNear) return kNothingNear;
+        if (child[0] == kNothingNear || child[1] == kNothingNear) {
+            // Left out: the copy below is reached through this node's box.
+            RayCells::Node& below = cell.nodes[child[0] == kNothingNear ? child[1] : child[0]];
+            below.wayLo = ToGlm(n->volume.Mins());
+            below.wayHi = ToGlm(n->volume.Maxs());
+            below.through = true;
+            return child[0] == kNothingNear ? child[1] : child[0];
+        }
+    }
+    if (cell.nodeCount == RayCells::kNodes) return kCellFull;
+    const int at = cell.nodeCount++;
+    RayCells::Node& copy = cell.nodes[at];
+    copy.lo = copy.wayLo = ToGlm(n->volume.Mins());
+    copy.hi = copy.wayHi = ToGlm(n->volume.Maxs());
+    copy.through = false;
+    copy.child[0] = static_cast<std::int8_t>(child[0]);
+    copy.child[1] = static_cast<std::int8_t>(child[1]);
+    copy.leaf = -1;
+    if (n->isleaf()) {
+        copy.leaf = static_cast<std::int8_t>(cell.count);
+        cell.leafNode[cell.count] = static_cast<std::int8_t>(at);
+        cell.proxy[cell.count] = static_cast<const btBroadphaseProxy*>(n->data);
+        ++cell.count;
+    }
+    return at;
+}
+
+// Copies into `cell` the parts of both trees that lead to leaves touching lo..hi.
 void GatherCell(const btDbvtBroadphase& bp, const glm::vec3& lo, const glm::vec3& hi, RayCells::Cell& cell) {
     const btDbvtVolume region = btDbvtVolume::FromMM(ToBt(lo), ToBt(hi));
     cell.count = 0;
-    for (const btDbvt* tree : {&bp.m_sets[1], &bp.m_sets[0]}) {
-        if (!tree->m_root) continue;
-        WalkStack stack;
-        stack.Push(tree->m_root, 0);
-        while (!stack.Empty()) {
-            const btDbvtNode* n = stack.Pop().node;
-            if (!Intersect(n->volume, region)) continue;
-            if (!n->isleaf()) {
-                stack.Push(n->childs[1], 0);
-                stack.Push(n->childs[0], 0);
-                continue;
-            }
-            if (cell.count == RayCells::kLeaves) {
-                cell.count = RayCells::kCrowded;
-                return;
-            }
-            cell.lo[cell.count] = ToGlm(n->volume.Mins());
-            cell.hi[cell.count] = ToGlm(n->volume.Maxs());
-            cell.proxy[cell.count] = static_cast<const btBroadphaseProxy*>(n->data);
-            ++cell.count;
+    cell.nodeCount = 0;
+    const btDbvt* trees[2] = {&bp.m_sets[1], &bp.m_sets[0]};  // in the walk's order
+    for (int t = 0; t < 2; ++t) {
+        int root = trees[t]->m_root ? CopyNear(trees[t]->m_root, region, cell, 0) : kNothingNear;
+        if (root == kCellFull) {
+            cell.count = RayCells::kCrowded;
+            return;
         }
+        cell.root[t] = static_cast<std::int8_t>(root);
     }
 }
 
@@ -582,7 +662,8 @@ bool PhysicsWorld::CastBatchRay(std::uint64_t batch, const glm::vec3& origin, co
             const glm::vec3 reach(maxDistance + RoundingMargin(origin));
             const glm::vec3 from = origin - reach, to = origin + reach;
             for (int i = 0; i < cell->count; ++i) {
-                const glm::vec3 &mn = cell->lo[i], &mx = cell->hi[i];
+                const RayCells::Node& leaf = cell->nodes[cell->leafNode[i]];
+                const glm::vec3 &mn = leaf.lo, &mx = leaf.hi;
                 bool touches = mn.x <= to.x && mx.x >= from.x && mn.y <= to.y && mx.y >= from.y && mn.z <= to.z &&
                                mx.z >= from.z;
                 near[nearCount] = i;
@@ -598,20 +679,19 @@ bool PhysicsWorld::CastBatchRay(std::uint64_t batch, const glm::vec3& origin, co
         // The walk down the trees visits exactly the leaves whose boxes the ray enters (a box
         // holds its children's boxes, so their parents are entered too). With none the ray
         // misses; with one, that leaf is all the walk would test; only with more does the order
-        // of the walk matter, and then the walk itself decides.
+        // of the walk matter, and the cell's copy of the trees gives it.
         int entered = 0, which = -1;
         for (int k = 0; k < nearCount && entered < 2; ++k) {
-            const int i = near[k];
-            if (EnterBox(cell->lo[i], cell->hi[i], q.origin, inv, q.length) >= 0) {
+            const RayCells::Node& leaf = cell->nodes[cell->leafNode[near[k]]];
+            if (EnterBox(leaf.lo, leaf.hi, q.origin, inv, q.length) >= 0) {
                 ++entered;
-                which = i;
+                which = near[k];
             }
         }
         if (entered == 0) return false;
-        if (entered == 1) {
-            VisitLeaf(q, cell->proxy[which]);
-            return q.found;
-        }
+        if (entered == 1) VisitLeaf(q, cell->proxy[which]);
+        else WalkCell(*cell, q, inv);
+        return q.found;
     }
     WalkBroadphase(*broadphase, q, inv);
     return q.found;

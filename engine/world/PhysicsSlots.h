@@ -135,24 +135,40 @@ struct QueryBroadphase final : btDbvtBroadphase {
     }
 };
 
-// For a batch of short rays (RayBatch): the broadphase leaves around cells of space, gathered
-// from the trees once per cell and batch (when a cell's second ray comes), so that a ray tests a
-// handful of boxes instead of walking the trees from their roots. A cell of side kCellSize serves
-// every ray that starts in it and is at most kReach long, so it gathers the leaves that touch the
-// cell grown by kReach.
+// For a batch of short rays (RayBatch): around cells of space, the parts of the broadphase trees
+// that a short ray from the cell can enter, copied once per cell and batch (when a cell's second
+// ray comes), so that a ray tests a handful of boxes instead of walking the trees from their
+// roots. A cell of side kCellSize serves every ray that starts in it and is at most kReach long,
+// so it keeps the leaves whose boxes touch the cell grown by kReach and the inner nodes where the
+// way to two of them parts: walked like the trees, in the same order, the copy leads a ray to the
+// same leaves.
 struct RayCells {
     static constexpr float kCellSize = 1.0f;  // a power of two: a cell's corners are exact
     static constexpr float kReach = 0.5f;
     static constexpr int kLeaves = 16;        // a crowded cell (more leaves) sends its rays down the trees
+    static constexpr int kNodes = 2 * kLeaves;
     static constexpr std::size_t kSlots = 128;  // cells kept per batch, by hash of their place
     static constexpr int kCrowded = -1, kSeen = -2;
 
+    // A leaf, or an inner node with near leaves on both sides. Inner nodes with near leaves on one
+    // side only are left out; the box of the topmost of them above a node (its "way in") orders
+    // the walk as that node would have, and the node's own box is tested after it.
+    struct Node {
+        glm::vec3 lo, hi;          // its box, as the tree holds it
+        glm::vec3 wayLo, wayHi;    // the box of the way in: its own, or the topmost node left out above it
+        bool through = false;      // whether there is such a node (then its own box is tested too)
+        std::int8_t child[2];      // inner nodes' copies
+        std::int8_t leaf;          // for a leaf, its place in `proxy`; -1 for an inner node
+    };
     struct Cell {
         std::uint64_t batch = 0;  // the batch it belongs to; 0: none
         int x = 0, y = 0, z = 0;
-        int count = 0;  // leaves around it; kCrowded, or kSeen while only one ray has come
-        glm::vec3 lo[kLeaves], hi[kLeaves];  // the leaves' boxes, as the trees hold them
+        int count = 0;             // leaves near it; kCrowded, or kSeen while only one ray has come
+        std::int8_t root[2];       // of the fixed and the dynamic tree's copies; -1: nothing near
+        int nodeCount = 0;
+        std::int8_t leafNode[kLeaves];
         const btBroadphaseProxy* proxy[kLeaves];
+        Node nodes[kNodes];
     };
 
     std::uint64_t batch = 0;    // the newest batch; only it uses the cells
