@@ -25,14 +25,17 @@ struct RayQuery {
     RaycastHit* best;               // the nearest hit so far, once found
     std::vector<RaycastHit>* all;   // every hit instead, when set
     bool found = false;
+    float limit = 0;                // how far a hit still counts: the length, then the nearest hit's distance
 
-    float Limit() const { return all || !found ? length : best->distance; }
+    void SetLength(float l) { length = limit = l; }
+    float Limit() const { return limit; }
     void Add(const RaycastHit& h) {
         if (all) {
             all->push_back(h);
         } else if (!found || h.distance < best->distance) {
             *best = h;
             found = true;
+            limit = h.distance;
         }
     }
 };
@@ -571,9 +574,8 @@ bool StartRay(RayQuery& q, const glm::vec3& direction, float maxDistance, const 
     q.dir = direction / len;
     // The reach is at least 1 beyond the farthest bound along any one axis; only a longer ray needs it exactly.
     glm::vec3 far = glm::max(glm::abs(q.origin - lo), glm::abs(q.origin - hi));
-    q.length = maxDistance <= 1.0f + std::max({far.x, far.y, far.z})
-                   ? maxDistance
-                   : std::min(maxDistance, ReachOfWorld(lo, hi, q.origin));
+    q.SetLength(maxDistance <= 1.0f + std::max({far.x, far.y, far.z}) ? maxDistance
+                                                                       : std::min(maxDistance, ReachOfWorld(lo, hi, q.origin)));
     return true;
 }
 
@@ -706,7 +708,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     RayQuery q{origin, direction / len, 0, layerMask, false, nullptr, nullptr, &hits};
     q.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                     (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
-    q.length = std::min(maxDistance, ReachOfWorld(*broadphase, origin));
+    q.SetLength(std::min(maxDistance, ReachOfWorld(*broadphase, origin)));
     WalkBroadphase(*broadphase, q);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
