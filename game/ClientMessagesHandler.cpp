@@ -1,6 +1,8 @@
 #include "game/ClientMessagesHandler.h"
 
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -45,13 +47,12 @@ void ClientMessagesHandler::LoadStoredList() {
                          std::to_string(clientMessages.size()) + " messages is used");
 }
 
-CrimeMailBtn* ClientMessagesHandler::AddButton(const engine::GameObject& prototype, std::size_t index) {
+CrimeMailBtn* ClientMessagesHandler::AddButton(const engine::GameObject& prototype, std::size_t index, std::int32_t id) {
     engine::GameObject* copy = engine::Resources::Instantiate(prototype, contentTransform.Get());
     if (!copy) return nullptr;  // Instantiate has said why
     auto* button = copy->GetComponent<CrimeMailBtn>();
-    const ClientMessage& message = clientMessages[index];
-    button->id = firstIndexOf.at(message.clientName);
-    button->clientMessage = message;
+    button->id = id;
+    button->clientMessage = clientMessages[index];
     button->SetButtonName();
     return button;
 }
@@ -63,9 +64,13 @@ void ClientMessagesHandler::SetUI() {
         return;
     }
     // A button opens the level of the first message with its client's name.
-    firstIndexOf.clear();
-    for (std::size_t i = 0; i < clientMessages.size(); ++i)
-        firstIndexOf.emplace(clientMessages[i].clientName, static_cast<std::int32_t>(i));
+    std::vector<std::int32_t> idOf(clientMessages.size());
+    {
+        std::unordered_map<std::string_view, std::int32_t> firstIndexOf;
+        firstIndexOf.reserve(clientMessages.size());
+        for (std::size_t i = 0; i < clientMessages.size(); ++i)
+            idOf[i] = firstIndexOf.emplace(clientMessages[i].clientName, static_cast<std::int32_t>(i)).first->second;
+    }
     if (!clientMessages.empty()) {
         // The template is read and built once; every button is a copy of that one.
         std::string error;
@@ -80,7 +85,7 @@ void ClientMessagesHandler::SetUI() {
             engine::VerticalLayoutGroup::Batch batch(contentTransform->GetGameObject());
             for (bool completed : {false, true})
                 for (std::size_t i = 0; i < clientMessages.size(); ++i)
-                    if (clientMessages[i].isCompleted == completed) AddButton(*prototype, i);
+                    if (clientMessages[i].isCompleted == completed) AddButton(*prototype, i, idOf[i]);
         }
     }
     if (contentTransform->ChildCount() == 0) return;

@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -66,10 +65,9 @@ public:
 
 private:
     void LoadStoredList();
-    // One mail button for the message at `index`, a copy of the built template; null (logged)
-    // when it cannot be copied.
-    CrimeMailBtn* AddButton(const engine::GameObject& prototype, std::size_t index);
-    std::unordered_map<std::string, std::int32_t> firstIndexOf;  // client name -> first message index, while SetUI runs
+    // One mail button for the message at `index`, opening level `id`: a copy of the built
+    // template; null (logged) when it cannot be copied.
+    CrimeMailBtn* AddButton(const engine::GameObject& prototype, std::size_t index, std::int32_t id);
     void ShowMarker(const std::vector<engine::Ref<engine::GameObject>>& markers, int value, const char* what);
 };
 

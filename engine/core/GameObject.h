@@ -9,6 +9,9 @@
 namespace engine {
 
 struct Scene;
+namespace detail {
+struct ObjectTreeCopy;
+}
 
 // A scene object: name, tag, layer, active flag, its transform and its components. It owns its
 // components and its child objects; a root object is owned by its scene.
@@ -103,6 +106,7 @@ private:
     friend class Transform;
     friend class Runtime;
     friend class Component;
+    friend struct detail::ObjectTreeCopy;
     // Recomputes activeInHierarchy here and below after this object's flag or parent changed.
     void RefreshActiveInHierarchy();
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -20,6 +21,9 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+    // Objects come from ObjectMemory (carved from shared blocks while a tree is copied).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
 
     const std::shared_ptr<LifeToken>& Token() const { return token; }
     std::uint64_t InstanceId() const { return instanceId; }

@@ -75,11 +75,12 @@ std::string NumberText(const Json& v) { return v.dump(); }
 }  // namespace
 
 bool WholeInRange(const Json& v, std::int64_t lo, std::uint64_t hi, std::int64_t& out, std::string& error) {
-    const std::string range = " (" + std::to_string(lo) + ".." + std::to_string(hi) + ")";
+    // Only a refusal names the range: a long list of records reads many numbers.
+    auto range = [&] { return " (" + std::to_string(lo) + ".." + std::to_string(hi) + ")"; };
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
         if (u > hi) {
-            error = NumberText(v) + " is out of range" + range;
+            error = NumberText(v) + " is out of range" + range();
             return false;
         }
         out = static_cast<std::int64_t>(u);
@@ -88,7 +89,7 @@ bool WholeInRange(const Json& v, std::int64_t lo, std::uint64_t hi, std::int64_t
     if (v.is_number_integer()) {
         const auto i = v.get<std::int64_t>();
         if (i < lo || (i >= 0 && static_cast<std::uint64_t>(i) > hi)) {
-            error = NumberText(v) + " is out of range" + range;
+            error = NumberText(v) + " is out of range" + range();
             return false;
         }
         out = i;
@@ -103,7 +104,7 @@ bool WholeInRange(const Json& v, std::int64_t lo, std::uint64_t hi, std::int64_t
         // Compared as doubles before any conversion: 2^63 and above do not fit any integer type here.
         // hi + 1 rounds to the next power of two for 64-bit ranges, which is then out as it should be.
         if (d < static_cast<double>(lo) || d >= static_cast<double>(hi) + 1.0) {
-            error = NumberText(v) + " is out of range" + range;
+            error = NumberText(v) + " is out of range" + range();
             return false;
         }
         out = d >= std::ldexp(1.0, 63) ? static_cast<std::int64_t>(static_cast<std::uint64_t>(d)) : static_cast<std::int64_t>(d);

@@ -7,6 +7,9 @@
 #include "engine/core/Component.h"
 
 namespace engine {
+namespace detail {
+struct ObjectTreeCopy;
+}
 
 // Placement in the hierarchy. Y is up and forward is +Z; Euler angles are in degrees, applied
 // Z first, then X, then Y (roll, pitch, yaw). Every object has exactly one, created with it.
@@ -69,6 +72,7 @@ public:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend struct detail::ObjectTreeCopy;
     void MarkDirty();
     void AttachChild(Transform* child, int index = -1);
     void DetachChild(Transform* child);

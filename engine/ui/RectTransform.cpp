@@ -15,7 +15,17 @@ RectTransform& RectTransform::Require(GameObject& object) {
     return *object.AddComponent<RectTransform>();
 }
 
-void RectTransform::Awake() { UpdateLayout(); }
+void RectTransform::Awake() {
+    // Under a list that is being filled many entries at a time, the batch places the entries
+    // when it ends: laying out every parent here, for every rectangle of every entry, is what
+    // made long lists slow to build.
+    if (VerticalLayoutGroup::AnyHeld())
+        for (RectTransform* above = ParentRect(); above; above = above->ParentRect())
+            if (auto* group = above->GetGameObject().GetComponent<VerticalLayoutGroup>();
+                group && group->IsEnabled() && group->DeferLayout())
+                return;
+    UpdateLayout();
+}
 
 bool RectTransform::IsScreenRoot() const {
     auto* canvas = GetGameObject().GetComponent<Canvas>();

@@ -20,7 +20,8 @@ class UiEventSystem;
 // replaced by its anchoredPosition); a Transform moved by other code (a tween, SetParent) is
 // taken over into anchoredPosition at the next layout. Layout runs when the rectangle wakes, in
 // the interface pass at the end of every frame, in the hit test of a press or a release (before
-// Update), and whenever one of the placement queries below is asked.
+// Update), and whenever one of the placement queries below is asked; a rectangle that wakes under
+// a list held by a VerticalLayoutGroup::Batch waits for the first of these after the batch.
 class RectTransform final : public Component {
 public:
     glm::vec2 anchorMin{0.5f, 0.5f};      // 0..1 of the parent's rectangle

@@ -30,10 +30,15 @@ void VerticalLayoutGroup::Arrange(const Rect& rect) {
 namespace engine {
 
 VerticalLayoutGroup::Batch::Batch(GameObject& groupObject) : group(groupObject.GetComponent<VerticalLayoutGroup>()) {
-    if (group) ++group->held;
+    if (!group) return;
+    holding = true;
+    ++group->held;
+    ++openBatches;
 }
 
 VerticalLayoutGroup::Batch::~Batch() {
+    if (!holding) return;
+    --openBatches;
     VerticalLayoutGroup* g = group.Get();
     if (!g || --g->held > 0 || !g->pending) return;
     g->pending = false;

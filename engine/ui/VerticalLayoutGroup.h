@@ -40,11 +40,23 @@ public:
     void Arrange(const Rect& rect);
     // How many times the children were placed.
     int Arrangements() const { return arrangements; }
+    // While a Batch holds the group: notes that its children are to be placed when the batch
+    // ends, and true. False otherwise.
+    bool DeferLayout() {
+        if (held == 0) return false;
+        pending = true;
+        return true;
+    }
+    // Some group is held by a Batch on this thread.
+    static bool AnyHeld() { return openBatches > 0; }
 
     // Holds the group's arrangement back while its children change many at a time (a list made
     // from a template, one entry per record: each new entry lays out its parents, and the group
-    // would place every entry again for each one), and arranges once at the end. Placement
-    // queries on the children read the old places until then.
+    // would place every entry again for each one), and arranges once at the end. A rectangle that
+    // wakes under the group meanwhile does not lay out its parents (once for every rectangle of
+    // every entry): it is placed by the next layout after the batch, a placement query or the
+    // interface pass at the end of the frame, as the arranged entries are. Placement queries on
+    // the children read the old places until the batch ends.
     class Batch {
     public:
         explicit Batch(GameObject& groupObject);  // no group on the object: nothing is held
@@ -54,9 +66,11 @@ public:
 
     private:
         Ref<VerticalLayoutGroup> group;
+        bool holding = false;
     };
 
 private:
+    static inline thread_local int openBatches = 0;
     int held = 0;  // open batches
     bool pending = false;  // asked to arrange while held
     int arrangements = 0;

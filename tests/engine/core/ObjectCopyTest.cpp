@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/core/ObjectCopy.h"
+#include "engine/core/ObjectMemory.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneLoader.h"
 #include "tests/common/SceneFixture.h"
@@ -125,6 +126,32 @@ TEST_F(ObjectCopy, ACopyOfABuiltTemplateWakesAsAnInstanceOfIt) {
     EXPECT_EQ(&copied->GetComponent<Holder>()->recorder->GetGameObject(), &copied->GetTransform().GetChild(0)->GetGameObject());
     Frames(1);
     EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "inner:Start"), 2);
+}
+
+// Copies are carved from shared blocks: a block goes back once nothing carved from it is left,
+// neither an object nor a handle's hold on one.
+TEST_F(ObjectCopy, ABlockOfCopiesGoesBackOnceItsObjectsAndTheirHandlesAreGone) {
+    {
+        ObjectMemory::CarveScope probe;
+        if (!ObjectMemory::Carving()) GTEST_SKIP() << "nothing is carved under AddressSanitizer";
+    }
+    LoadSceneText(R"({"objects":[]})", "Empty");
+    GameObject original("Entry");
+    original.AddComponent<Recorder>();
+    GameObject::Create("Part", &original.GetTransform())->AddComponent<Recorder>();
+    std::vector<GameObject*> copies;
+    const long start = ObjectMemory::BlocksInUse();
+    // Up to the copy that opens a fresh block; it and the next ones are alone in their blocks.
+    while (ObjectMemory::BlocksInUse() == start) copies.push_back(Resources::Instantiate(original));
+    Ref<Recorder> handle(copies.back()->GetComponent<Recorder>());
+    for (int i = 0; i < 5000; ++i) copies.push_back(Resources::Instantiate(original));
+    EXPECT_GE(ObjectMemory::BlocksInUse(), start + 2);
+    for (GameObject* copy : copies) Destroy(copy);
+    Frames(1);
+    EXPECT_FALSE(handle);
+    const long held = ObjectMemory::BlocksInUse();
+    handle.Reset();
+    EXPECT_EQ(ObjectMemory::BlocksInUse(), held - 1) << "the handle kept its block";
 }
 
 // A component the registry cannot make is no copy at all.

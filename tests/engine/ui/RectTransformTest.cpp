@@ -132,7 +132,8 @@ TEST_F(RectTransformTest, AVerticalLayoutGroupStacksActiveChildrenFromTheTop) {
 }
 
 // Each entry added to a group lays out its parents; inside a batch the group places its entries
-// once, at the end, and they end up where one-by-one adding would put them.
+// once, at the end, and they end up where one-by-one adding would put them: their rectangles,
+// and after the frame's interface pass the Transforms of everything in them.
 TEST_F(RectTransformTest, ABatchOfNewEntriesIsArrangedOnceAtItsEnd) {
     GameObject* canvas = MakeCanvas();
     RectTransform& list = MakeRect("List", *canvas, {0, 0}, {600, 800});
@@ -140,15 +141,26 @@ TEST_F(RectTransformTest, ABatchOfNewEntriesIsArrangedOnceAtItsEnd) {
     group->spacing = 10;
     list.UpdateLayout();
     const int before = group->Arrangements();
-    std::vector<RectTransform*> entries;
+    std::vector<RectTransform*> entries, labels;
     {
         VerticalLayoutGroup::Batch batch(list.GetGameObject());
-        for (int i = 0; i < 50; ++i) entries.push_back(&MakeRect("Entry" + std::to_string(i), list.GetGameObject(), {0, 0}, {10, 40}));
+        for (int i = 0; i < 50; ++i) {
+            entries.push_back(&MakeRect("Entry" + std::to_string(i), list.GetGameObject(), {0, 0}, {10, 40}));
+            RectTransform& label = MakeRect("Label", entries.back()->GetGameObject(), {0, 0}, {0, 0});
+            label.anchorMin = {0, 0};
+            label.anchorMax = {1, 1};
+            labels.push_back(&label);
+        }
         EXPECT_EQ(group->Arrangements(), before);
     }
     EXPECT_EQ(group->Arrangements(), before + 1);
-    for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(entries[static_cast<size_t>(i)]->ScreenRect(), (Rect{660, 940.0f - 50.0f * static_cast<float>(i) - 40, 600, 40})) << i;
+    runtime->Frame();
+    for (int i = 0; i < 50; ++i) {
+        const float top = 940.0f - 50.0f * static_cast<float>(i);
+        ExpectNear(glm::vec2(labels[static_cast<size_t>(i)]->GetTransform().Position()), {960, top - 20}, "label " + std::to_string(i));
+        EXPECT_EQ(entries[static_cast<size_t>(i)]->ScreenRect(), (Rect{660, top - 40, 600, 40})) << i;
+        EXPECT_EQ(labels[static_cast<size_t>(i)]->ScreenRect(), (Rect{660, top - 40, 600, 40})) << i;
+    }
     // A batch over an object without a group holds nothing.
     VerticalLayoutGroup::Batch none(*canvas);
 }
