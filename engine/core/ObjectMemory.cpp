@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -45,11 +47,54 @@ void* MapBlock() {
     return block;
 }
 
+// Blocks that were given back, kept for the next copies: the system may take their pages
+// whenever it needs them, and until it does they are used again without a page fault. A scene
+// that copies a long list once more (the same screen built again) then finds its memory ready.
+constexpr std::size_t kKeptBlocks = 64;
+
+struct KeptBlocks {
+    std::mutex mutex;
+    std::vector<void*> blocks;
+};
+
+KeptBlocks& Kept() {
+    // Never destroyed: blocks may come back during exit. Room for every kept block is made at
+    // once, so that giving one back never allocates.
+    static KeptBlocks* kept = [] {
+        auto* k = new KeptBlocks();
+        k->blocks.reserve(kKeptBlocks);
+        return k;
+    }();
+    return *kept;
+}
+
+void* TakeBlock() {
+    {
+        KeptBlocks& kept = Kept();
+        std::lock_guard lock(kept.mutex);
+        if (!kept.blocks.empty()) {
+            void* block = kept.blocks.back();
+            kept.blocks.pop_back();
+            return block;
+        }
+    }
+    return MapBlock();
+}
+
 void Release(Block* b, std::int64_t count) noexcept {
     if (b->refs.fetch_sub(count, std::memory_order_acq_rel) != count) return;
     b->~Block();
-    munmap(b, kBlockSize);
     blocksInUse.fetch_sub(1, std::memory_order_relaxed);
+    KeptBlocks& kept = Kept();
+    {
+        std::lock_guard lock(kept.mutex);
+        if (kept.blocks.size() < kKeptBlocks && kept.blocks.capacity() > kept.blocks.size()) {
+            madvise(b, kBlockSize, MADV_FREE);
+            kept.blocks.push_back(b);
+            return;
+        }
+    }
+    munmap(b, kBlockSize);
 }
 
 struct Carver {
@@ -65,7 +110,7 @@ struct Carver {
     void* Carve(std::size_t bytes) {
         if (!current || current->used + bytes > kBlockSize) {
             Retire();
-            void* memory = MapBlock();
+            void* memory = TakeBlock();
             if (!memory) return nullptr;  // the heap serves instead
             current = new (memory) Block();
             blocksInUse.fetch_add(1, std::memory_order_relaxed);
@@ -111,5 +156,11 @@ ObjectMemory::CarveScope::~CarveScope() { --carver.scopes; }
 bool ObjectMemory::Carving() { return kCarve && carver.scopes > 0; }
 
 long ObjectMemory::BlocksInUse() { return blocksInUse.load(std::memory_order_relaxed); }
+
+long ObjectMemory::BlocksKept() {
+    KeptBlocks& kept = Kept();
+    std::lock_guard lock(kept.mutex);
+    return static_cast<long>(kept.blocks.size());
+}
 
 }  // namespace engine

@@ -129,7 +129,7 @@ TEST_F(ObjectCopy, ACopyOfABuiltTemplateWakesAsAnInstanceOfIt) {
 }
 
 // Copies are carved from shared blocks: a block goes back once nothing carved from it is left,
-// neither an object nor a handle's hold on one.
+// neither an object nor a handle's hold on one, and later copies use it again.
 TEST_F(ObjectCopy, ABlockOfCopiesGoesBackOnceItsObjectsAndTheirHandlesAreGone) {
     {
         ObjectMemory::CarveScope probe;
@@ -150,8 +150,16 @@ TEST_F(ObjectCopy, ABlockOfCopiesGoesBackOnceItsObjectsAndTheirHandlesAreGone) {
     Frames(1);
     EXPECT_FALSE(handle);
     const long held = ObjectMemory::BlocksInUse();
+    const long kept = ObjectMemory::BlocksKept();
     handle.Reset();
     EXPECT_EQ(ObjectMemory::BlocksInUse(), held - 1) << "the handle kept its block";
+    EXPECT_EQ(ObjectMemory::BlocksKept(), kept + 1);
+    // The next copies take a kept block before they ask the system for memory.
+    const long before = ObjectMemory::BlocksKept();
+    std::vector<GameObject*> again;
+    const long inUse = ObjectMemory::BlocksInUse();
+    while (ObjectMemory::BlocksInUse() == inUse) again.push_back(Resources::Instantiate(original));
+    EXPECT_EQ(ObjectMemory::BlocksKept(), before - 1);
 }
 
 // A component the registry cannot make is no copy at all.
