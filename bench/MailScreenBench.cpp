@@ -9,6 +9,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectMemory.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/storage/Settings.h"
@@ -49,6 +50,8 @@ void BM_MailScreenStart(benchmark::State& state) {
     rt.Build().push_back({"Mail", "scenes/Mail.json"});
     rt.Build().push_back({"Empty", "scenes/Empty.json"});
     size_t buttons = 0;
+    long blocks = 0;
+    const long blocksBefore = engine::ObjectMemory::BlocksInUse();
     for (auto _ : state) {
         rt.LoadScene(0);
         rt.Frame();  // the load
@@ -56,6 +59,7 @@ void BM_MailScreenStart(benchmark::State& state) {
         state.PauseTiming();
         auto handlers = rt.FindObjectsOfType<game::ClientMessagesHandler>(true);
         buttons = handlers.empty() || !handlers.front()->contentTransform ? 0 : handlers.front()->contentTransform->ChildCount();
+        blocks = engine::ObjectMemory::BlocksInUse() - blocksBefore;
         // Tearing the screen down is not part of building it.
         rt.LoadScene(1);
         rt.Frame();
@@ -63,6 +67,7 @@ void BM_MailScreenStart(benchmark::State& state) {
     }
     if (buttons != count) state.SkipWithError("the mail screen did not make one button per message");
     state.counters["buttons"] = static_cast<double>(buttons);
+    state.counters["object_MB"] = 2.0 * static_cast<double>(blocks);  // carved 2 MB blocks the screen's objects fill
     engine::Settings::DeleteAll();
     fs::remove_all(root);
 }
