@@ -366,12 +366,14 @@ std::string LineColumn(std::string_view text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
-// Where the first array or object deeper than maxDepth opens, or npos. Brackets inside strings
-// do not count.
-size_t TooDeepAt(std::string_view text, int maxDepth) {
+}  // namespace
+
+namespace detail {
+BracketWalk WalkBrackets(std::string_view text, std::size_t from, int maxDepth, bool stopWhenClosed) {
+    BracketWalk walk;
     int depth = 0;
     bool inString = false, escaped = false;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
             if (escaped) escaped = false;
@@ -380,18 +382,22 @@ size_t TooDeepAt(std::string_view text, int maxDepth) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
+            if (++depth > maxDepth) {
+                walk.tooDeep = i;
+                break;
+            }
+        } else if ((c == ']' || c == '}') && --depth == 0 && walk.closedAt == std::string_view::npos) {
+            walk.closedAt = i + 1;
+            if (stopWhenClosed) break;
         }
     }
-    return std::string_view::npos;
+    return walk;
 }
-}  // namespace
+}  // namespace detail
 
 bool ParseJson(std::string_view text, Json& out, std::string& error, int maxDepth) {
     // The depth is checked first so that no deep document is ever built (or torn down).
-    if (size_t at = TooDeepAt(text, maxDepth); at != std::string_view::npos) {
+    if (size_t at = detail::WalkBrackets(text, 0, maxDepth, false).tooDeep; at != std::string_view::npos) {
         error = LineColumn(text, at) + ": nested deeper than " + std::to_string(maxDepth) + " levels";
         return false;
     }

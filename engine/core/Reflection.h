@@ -615,6 +615,18 @@ public:
 // with the reason and where it is ("line 3, column 14: ...") in error.
 bool ParseJson(std::string_view text, Json& out, std::string& error, int maxDepth = 256);
 
+namespace detail {
+// The arrays and objects of JSON text from `from` on, brackets inside strings not counted: just
+// past the bracket that closes the first one opened (closedAt), and where the first one deeper
+// than maxDepth opens (tooDeep). The walk ends at a bracket too deep, and with stopWhenClosed also
+// at closedAt. npos for what was not reached.
+struct BracketWalk {
+    std::size_t tooDeep = std::string_view::npos;
+    std::size_t closedAt = std::string_view::npos;
+};
+BracketWalk WalkBrackets(std::string_view text, std::size_t from, int maxDepth, bool stopWhenClosed);
+}  // namespace detail
+
 // Plain records to and from JSON text: missing members keep their defaults, unknown members are
 // ignored, malformed text, nesting deeper than kMaxDepth or a member of the wrong type is an error.
 struct JsonRecord {

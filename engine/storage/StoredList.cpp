@@ -1,6 +1,7 @@
 #include "engine/storage/StoredList.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace engine::detail {
 namespace {
@@ -120,25 +121,14 @@ private:
     // whole (a wrong extent is a fault it finds).
     bool ParseNested(Json& value, int depthAround) {
         const size_t start = at;
-        int depth = 0;
-        bool inString = false, escaped = false;
-        for (; at < text.size(); ++at) {
-            const char c = text[at];
-            if (inString) {
-                if (escaped) escaped = false;
-                else if (c == '\\') escaped = true;
-                else if (c == '"') inString = false;
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == '[' || c == '{') {
-                ++depth;
-            } else if ((c == ']' || c == '}') && --depth == 0) {
-                ++at;
-                std::string why;
-                return ParseJson(text.substr(start, at - start), value, why, JsonRecord::kMaxDepth - depthAround);
-            }
+        const size_t end = detail::WalkBrackets(text, start, std::numeric_limits<int>::max(), true).closedAt;
+        if (end == std::string_view::npos) {
+            at = text.size();
+            return false;
         }
-        return false;
+        at = end;
+        std::string why;
+        return ParseJson(text.substr(start, at - start), value, why, JsonRecord::kMaxDepth - depthAround);
     }
 
     bool ReadInteger(Json& value) {
