@@ -5,7 +5,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiEventSystem.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
 namespace engine {
@@ -16,6 +18,8 @@ RectTransform& RectTransform::Require(GameObject& object) {
 }
 
 void RectTransform::Awake() {
+    if (Runtime::HasCurrent())
+        if (auto* system = Runtime::Current().FindSystem<UiEventSystem>()) system->NoteWoken(GetGameObject());
     // Under a list that is being filled many entries at a time, the batch places the entries
     // when it ends: laying out every parent here, for every rectangle of every entry, is what
     // made long lists slow to build.
@@ -58,10 +62,15 @@ void RectTransform::UpdateLayout() {
 }
 
 void RectTransform::LayoutIn(const Rect& parent) {
-    glm::vec2 size = parent.Size() * (anchorMax - anchorMin) + sizeDelta;
-    rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-    Place(parent.Min() + parent.Size() * (anchorMin + (anchorMax - anchorMin) * pivot));
+    PlaceIn(parent);
     ArrangeChildren();
+}
+
+void RectTransform::PlaceIn(const Rect& parent) {
+    glm::vec2 size = parent.Size() * (anchorMax - anchorMin) + sizeDelta;
+    Rect r{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    if (!(r == rect)) rect = r;
+    Place(parent.Min() + parent.Size() * (anchorMin + (anchorMax - anchorMin) * pivot));
 }
 
 void RectTransform::ArrangeChildren() {
@@ -74,11 +83,18 @@ void RectTransform::Place(glm::vec2 reference) {
     if (placed && (lp.x != written.x || lp.y != written.y)) anchoredPosition = glm::vec2(lp) - reference;
     glm::vec2 want = reference + anchoredPosition;
     if (lp.x != want.x || lp.y != want.y) t.SetLocalPosition({want.x, want.y, lp.z});
-    written = want;
-    placed = true;
+    if (written != want || !placed) {
+        written = want;
+        placed = true;
+    }
 }
 
 void RectTransform::LayoutAsScreen(glm::vec2 screen) {
+    PlaceAsScreen(screen);
+    ArrangeChildren();
+}
+
+void RectTransform::PlaceAsScreen(glm::vec2 screen) {
     // A screen-space overlay: the root covers the screen, unrotated and unscaled, so that world
     // units under it are screen pixels.
     anchorMin = anchorMax = {0, 0};
@@ -93,7 +109,6 @@ void RectTransform::LayoutAsScreen(glm::vec2 screen) {
     if (t.Position() != centre) t.SetPosition(centre);
     written = glm::vec2(t.LocalPosition());
     placed = true;
-    ArrangeChildren();
 }
 
 bool RectTransform::ScreenToLocal(glm::vec2 p, glm::vec2& local) const {

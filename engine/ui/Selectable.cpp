@@ -15,9 +15,11 @@ void Selectable::UpdateVisual() {
 void Selectable::UpdateVisual(bool groupsAllow) {
     Graphic* g = targetGraphic.Get();
     if (!g) return;
-    if (!interactable || !groupsAllow) g->tint = colors.disabledColor;
-    else if (pressed) g->tint = colors.pressedColor;
-    else g->tint = colors.normalColor;
+    const glm::vec4& want = !interactable || !groupsAllow ? colors.disabledColor
+                            : pressed                     ? colors.pressedColor
+                                                          : colors.normalColor;
+    // The interface pass asks every frame; an unchanged tint is not written again.
+    if (g->tint != want) g->tint = want;
 }
 
 void Selectable::OnPointerDown(const PointerEventData&) {

@@ -39,6 +39,12 @@ void UiEventSystem::RemoveCanvas(Canvas& canvas) {
     std::erase_if(canvases, [&](const CanvasEntry& e) { return e.canvas.Get() == &canvas || !e.canvas; });
 }
 
+void UiEventSystem::NoteWoken(const GameObject& object) {
+    // Bounded for a run that wakes rectangles without ever ending a frame.
+    constexpr size_t kMostWoken = size_t{1} << 20;
+    if (woken.Size() < kMostWoken) woken.Record(object);
+}
+
 void UiEventSystem::Pass(PassWork& work) {
     std::erase_if(canvases, [](const CanvasEntry& e) { return !e.canvas; });
     roots.clear();
@@ -51,52 +57,118 @@ void UiEventSystem::Pass(PassWork& work) {
     for (size_t i = 1; i < roots.size(); ++i)
         for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
     glm::vec2 screen = Input::ScreenSize();
+    std::swap(trail, lastTrail);
+    trail.Clear();
+    std::swap(woken, wokenFollowed);
+    woken.Clear();
+    WalkTrail::Follower last(lastTrail), fresh(wokenFollowed);
     for (size_t i = 0; i < roots.size(); ++i) {
         Canvas* root = roots[i];
         GameObject& o = root->GetGameObject();
         Transform* parent = o.GetTransform().Parent();
         GroupState above = parent ? CanvasGroup::StateAt(parent->GetGameObject()) : GroupState{};
-        Walk(o, *root, nullptr, above, work, screen);
+        Walk(*root, above, work, screen, last, fresh);
     }
 }
 
-void UiEventSystem::Walk(GameObject& o, Canvas& root, RectTransform* parentRect, GroupState state, PassWork& work,
-                         glm::vec2 screen) {
-    if (!o.ActiveSelf() || o.IsDestroyPending()) return;
-    bool isRoot = &o == &root.GetGameObject();
-    // One look at the object's components finds its canvas, rectangle and groups.
-    Canvas* inner = nullptr;
-    RectTransform* rt = nullptr;
-    bool hasGroups = false;
-    for (auto& c : o.Components()) {
-        if (c->IsDestroyPending()) continue;
-        Component* p = c.get();
-        if (!inner) inner = ComponentAs<Canvas>(p);
-        if (!rt) rt = ComponentAs<RectTransform>(p);
-        hasGroups = hasGroups || ComponentAs<CanvasGroup>(p);
-    }
-    if (!isRoot && inner && !inner->IsEnabled()) return;  // a switched-off canvas hides its branch
-    if (rt) {
-        if (isRoot) rt->LayoutAsScreen(screen);
-        else rt->LayoutIn(parentRect ? parentRect->rect : Rect{});
-    }
-    if (hasGroups) state = CanvasGroup::Apply(state, o);
-    for (auto& c : o.Components()) {
-        if (c->IsDestroyPending() || !c->IsEnabled()) continue;
-        if (work.visuals)
-            if (auto* s = ComponentAs<Selectable>(c.get())) s->UpdateVisual(state.interactable);
-        if (work.elements || work.hitTest)
-            if (auto* g = ComponentAs<Graphic>(c.get())) {
-                if (work.elements) work.elements->push_back({g, &root, state});
-                // Later graphics draw over earlier ones, so the last one under the point is on top.
-                glm::vec2 local;
-                if (work.hitTest && g->raycastTarget && state.blocksRaycasts && rt && rt->ScreenToLocal(work.point, local) &&
-                    rt->rect.Contains(local))
-                    work.top = g;
+void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::vec2 screen, WalkTrail::Follower& last,
+                         WalkTrail::Follower& fresh) {
+    GameObject& rootObject = root.GetGameObject();
+    const int transformKind = detail::KindNumberOf<Transform>();
+    const int rectKind = detail::KindNumberOf<RectTransform>();
+    const int canvasKind = detail::KindNumberOf<Canvas>();
+    const int groupKind = detail::KindNumberOf<CanvasGroup>();
+    const int layoutKind = detail::KindNumberOf<VerticalLayoutGroup>();
+    const bool lists = work.elements || work.hitTest;
+    toVisit.clear();
+    stackings.clear();
+    toVisit.push_back({&rootObject.GetTransform(), nullptr, above, -1});
+    while (!toVisit.empty()) {
+        const Visit v = toVisit.back();
+        toVisit.pop_back();
+        GameObject& o = v.object->GetGameObject();
+        last.At(o);
+        fresh.At(o);
+        if (!o.ActiveSelf() || o.IsDestroyPending()) {
+            trail.RecordKeyOnly(o);
+            continue;
+        }
+        trail.Record(o);
+        const bool isRoot = &o == &rootObject;
+
+        // One look at the object's components finds its canvas, rectangle, groups and layout
+        // group, and keeps the selectables and graphics for after the layout.
+        Canvas* inner = nullptr;
+        RectTransform* rt = nullptr;
+        VerticalLayoutGroup* layout = nullptr;
+        bool hasGroups = false;
+        constexpr size_t kShownHere = 8;
+        Component* shown[kShownHere];
+        size_t shownCount = 0;
+        bool moreShown = false;
+        for (const auto& c : o.Components()) {
+            Component* p = c.get();
+            if (p->IsDestroyPending()) continue;
+            const int kind = p->Kind();
+            if (kind == transformKind) continue;
+            if (kind == rectKind) {
+                if (!rt) rt = static_cast<RectTransform*>(p);
+            } else if (kind == canvasKind) {
+                if (!inner) inner = static_cast<Canvas*>(p);
+            } else if (kind == groupKind) {
+                hasGroups = true;
+            } else if (kind == layoutKind) {
+                if (!layout) layout = static_cast<VerticalLayoutGroup*>(p);
+            } else if (p->IsEnabled() &&
+                       ((work.visuals && ComponentAs<Selectable>(p)) || (lists && ComponentAs<Graphic>(p)))) {
+                if (shownCount < kShownHere) shown[shownCount++] = p;
+                else moreShown = true;
             }
+        }
+
+        // The parent's layout group places this child's fields just before it is laid out.
+        if (v.stacking >= 0 && rt) {
+            GroupStacking& s = stackings[static_cast<size_t>(v.stacking)];
+            s.group->Place(*rt, s.at);
+        }
+        if (!isRoot && inner && !inner->IsEnabled()) continue;  // a switched-off canvas hides its branch
+        int stacking = -1;
+        if (rt) {
+            if (isRoot) rt->PlaceAsScreen(screen);
+            else rt->PlaceIn(v.parentRect ? v.parentRect->rect : Rect{});
+            if (layout && layout->IsEnabled()) {
+                VerticalLayoutGroup::Stacking at;
+                if (layout->BeginStacking(rt->rect, at)) {
+                    stacking = static_cast<int>(stackings.size());
+                    stackings.push_back({layout, at});
+                }
+            }
+        }
+        GroupState state = hasGroups ? CanvasGroup::Apply(v.state, o) : v.state;
+
+        auto show = [&](Component* c) {
+            if (work.visuals)
+                if (auto* s = ComponentAs<Selectable>(c)) s->UpdateVisual(state.interactable);
+            if (lists)
+                if (auto* g = ComponentAs<Graphic>(c)) {
+                    if (work.elements) work.elements->push_back({g, &root, state});
+                    // Later graphics draw over earlier ones, so the last one under the point is on top.
+                    glm::vec2 local;
+                    if (work.hitTest && g->raycastTarget && state.blocksRaycasts && rt &&
+                        rt->ScreenToLocal(work.point, local) && rt->rect.Contains(local))
+                        work.top = g;
+                }
+        };
+        if (!moreShown) {
+            for (size_t i = 0; i < shownCount; ++i) show(shown[i]);
+        } else {
+            for (const auto& c : o.Components())
+                if (!c->IsDestroyPending() && c->IsEnabled()) show(c.get());
+        }
+
+        const std::vector<Transform*>& children = o.GetTransform().Children();
+        for (size_t i = children.size(); i-- > 0;) toVisit.push_back({children[i], rt, state, stacking});
     }
-    const std::vector<Transform*>& children = o.GetTransform().Children();
-    for (size_t i = 0; i < children.size(); ++i) Walk(children[i]->GetGameObject(), root, rt, state, work, screen);
 }
 
 std::vector<UiElement> UiEventSystem::Elements() {

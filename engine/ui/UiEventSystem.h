@@ -7,6 +7,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "engine/ui/WalkTrail.h"
 
 namespace engine {
 
@@ -60,6 +62,8 @@ public:
 
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);
+    // A rectangle woke: the next pass will meet its object among others that are new to it.
+    void NoteWoken(const GameObject& object);
 
 private:
     enum class Source { None, Touch, Mouse };
@@ -83,15 +87,32 @@ private:
         glm::vec2 point{0.0f};
         Graphic* top = nullptr;
     };
+    // An object the walk of one root canvas is still to visit, with what it inherits.
+    struct Visit {
+        Transform* object;
+        RectTransform* parentRect;
+        GroupState state;
+        int stacking;  // the index of the parent's layout group in `stackings`, or -1
+    };
+    struct GroupStacking {
+        VerticalLayoutGroup* group;
+        VerticalLayoutGroup::Stacking at;
+    };
     void Pass(PassWork& work);
-    void Walk(GameObject& o, Canvas& root, RectTransform* parentRect, GroupState state, PassWork& work,
-              glm::vec2 screen);
+    // Depth first, parents before children, siblings in order.
+    void Walk(Canvas& root, GroupState above, PassWork& work, glm::vec2 screen, WalkTrail::Follower& last,
+              WalkTrail::Follower& fresh);
     Pointer ReadPointer() const;
     static GameObject* PressTargetFor(Graphic* hit);
     static void Send(GameObject& target, int kind, const PointerEventData& e);
 
     std::vector<CanvasEntry> canvases;
-    std::vector<Canvas*> roots;  // reused by every pass
+    std::vector<Canvas*> roots;  // reused by every pass, as are the two below
+    std::vector<Visit> toVisit;
+    std::vector<GroupStacking> stackings;
+    // What the last pass read, for this one to fetch ahead, and what it reads, for the next;
+    // the rectangles that woke since the last pass, in waking order (a list just filled).
+    WalkTrail trail, lastTrail, woken, wokenFollowed;
     std::uint64_t nextSequence = 1;
 
     bool pressing = false;

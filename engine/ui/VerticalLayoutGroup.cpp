@@ -6,23 +6,38 @@
 namespace engine {
 
 void VerticalLayoutGroup::Arrange(const Rect& rect) {
-    if (held > 0) {
-        pending = true;
-        return;
-    }
-    ++arrangements;
-    float y = padding.top;
-    float width = rect.width - padding.left - padding.right;
+    Stacking stacking;
+    if (!BeginStacking(rect, stacking)) return;
     for (Transform* child : GetTransform().Children()) {
         GameObject& o = child->GetGameObject();
         auto* rt = o.GetComponent<RectTransform>();
-        if (!rt || !o.ActiveSelf() || o.IsDestroyPending()) continue;
-        if (childControlWidth) rt->sizeDelta.x = width;
-        glm::vec2 size = rt->sizeDelta;  // anchors meet at one point, so the size is sizeDelta
-        rt->anchorMin = rt->anchorMax = {0, 1};
-        rt->anchoredPosition = {padding.left + size.x * rt->pivot.x, -(y + size.y * (1.0f - rt->pivot.y))};
-        y += size.y + spacing;
+        if (rt && o.ActiveSelf() && !o.IsDestroyPending()) Place(*rt, stacking);
     }
+}
+
+bool VerticalLayoutGroup::BeginStacking(const Rect& rect, Stacking& stacking) {
+    if (held > 0) {
+        pending = true;
+        return false;
+    }
+    ++arrangements;
+    stacking.y = padding.top;
+    stacking.width = rect.width - padding.left - padding.right;
+    return true;
+}
+
+void VerticalLayoutGroup::Place(RectTransform& rt, Stacking& stacking) const {
+    // Every frame's interface pass places every entry of a list, mostly where it already is: the
+    // fields are written only when they change, so that the pass leaves their memory clean.
+    auto set = [](glm::vec2& field, glm::vec2 value) {
+        if (field != value) field = value;
+    };
+    if (childControlWidth && rt.sizeDelta.x != stacking.width) rt.sizeDelta.x = stacking.width;
+    glm::vec2 size = rt.sizeDelta;  // anchors meet at one point, so the size is sizeDelta
+    set(rt.anchorMin, {0, 1});
+    set(rt.anchorMax, {0, 1});
+    set(rt.anchoredPosition, {padding.left + size.x * rt.pivot.x, -(stacking.y + size.y * (1.0f - rt.pivot.y))});
+    stacking.y += size.y + spacing;
 }
 
 }  // namespace engine

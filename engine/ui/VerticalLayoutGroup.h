@@ -38,6 +38,17 @@ public:
     // Places the children inside `rect`, the group's own rectangle in its local coordinates;
     // nothing while a Batch holds the group.
     void Arrange(const Rect& rect);
+
+    // Arranging one child at a time, in sibling order, as a walk over the children meets them:
+    // Begin (false while a Batch holds the group: nothing is to be placed), then Place for each
+    // child Arrange would place (it has a rectangle, is active and not being destroyed). The
+    // children end up where Arrange puts them.
+    struct Stacking {
+        float y = 0;      // from the top of the group's rectangle down to the next child
+        float width = 0;  // inside the padding
+    };
+    bool BeginStacking(const Rect& rect, Stacking& stacking);
+    void Place(RectTransform& child, Stacking& stacking) const;
     // How many times the children were placed.
     int Arrangements() const { return arrangements; }
     // While a Batch holds the group: notes that its children are to be placed when the batch

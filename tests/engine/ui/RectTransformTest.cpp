@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -163,6 +166,133 @@ TEST_F(RectTransformTest, ABatchOfNewEntriesIsArrangedOnceAtItsEnd) {
     }
     // A batch over an object without a group holds nothing.
     VerticalLayoutGroup::Batch none(*canvas);
+}
+
+// A list laid out by the interface pass alone (no placement query, which would lay out on its
+// own): whatever game code changed between two frames, the frame's end puts every rectangle
+// where its fields say. The list is 600 x 800 in the middle of the screen (x 660..1260, top at
+// 940), its three entries 100 high with 10 between them, each with a badge at its left edge.
+struct ListParts {
+    RectTransform* list;
+    VerticalLayoutGroup* group;
+    std::vector<RectTransform*> entries, badges;
+};
+
+struct ListChange {
+    const char* name;
+    std::function<void(ListParts&)> change;
+    // Screen positions of the pivots after the frame; nullopt where the object is not looked at.
+    std::optional<glm::vec2> entry[3];
+    std::optional<glm::vec2> badge1;
+    bool heldDuringTheFrame = false;  // a batch holds the group while the frame runs
+};
+
+const ListChange kListChanges[] = {
+    {"nothing", [](ListParts&) {}, {glm::vec2{960, 890}, glm::vec2{960, 780}, glm::vec2{960, 670}}, glm::vec2{675, 780}},
+    {"an entry's height written by game code moves the ones below",
+     [](ListParts& l) { l.entries[0]->sizeDelta.y = 200; },
+     {glm::vec2{960, 840}, glm::vec2{960, 680}, glm::vec2{960, 570}}, glm::vec2{675, 680}},
+    {"a wider list widens its entries, and their children follow",
+     [](ListParts& l) { l.list->sizeDelta = {800, 800}; },
+     {glm::vec2{960, 890}, glm::vec2{960, 780}, glm::vec2{960, 670}}, glm::vec2{575, 780}},
+    {"the list's anchoredPosition written", [](ListParts& l) { l.list->anchoredPosition = {100, 0}; },
+     {glm::vec2{1060, 890}, glm::vec2{1060, 780}, glm::vec2{1060, 670}}, glm::vec2{775, 780}},
+    {"the list's transform moved by game code is taken back",
+     [](ListParts& l) { l.list->GetTransform().SetLocalPosition({100, 50, 0}); },
+     {glm::vec2{1060, 940}, glm::vec2{1060, 830}, glm::vec2{1060, 720}}, glm::vec2{775, 830}},
+    {"a badge's transform moved by game code stays where it was put",
+     [](ListParts& l) { l.badges[1]->GetTransform().SetLocalPosition({-280, 7, 0}); },
+     {glm::vec2{960, 890}, glm::vec2{960, 780}, glm::vec2{960, 670}}, glm::vec2{680, 787}},
+    {"a badge's anchors written", [](ListParts& l) { l.badges[1]->anchorMin = l.badges[1]->anchorMax = {1, 0.5f}; },
+     {glm::vec2{960, 890}, glm::vec2{960, 780}, glm::vec2{960, 670}}, glm::vec2{1275, 780}},
+    {"an entry's pivot written", [](ListParts& l) { l.entries[1]->pivot = {0, 1}; },
+     {glm::vec2{960, 890}, glm::vec2{660, 830}, glm::vec2{960, 670}}, glm::vec2{675, 780}},
+    {"an entry switched off gives up its place", [](ListParts& l) { l.entries[1]->GetGameObject().SetActive(false); },
+     {glm::vec2{960, 890}, std::nullopt, glm::vec2{960, 780}}, std::nullopt},
+    {"a destroyed entry gives up its place", [](ListParts& l) { Destroy(&l.entries[0]->GetGameObject()); },
+     {std::nullopt, glm::vec2{960, 890}, glm::vec2{960, 780}}, glm::vec2{675, 890}},
+    // A switched-off canvas hides its branch from the pass, but the group still keeps its place.
+    {"an entry under a switched-off canvas keeps its place and is not laid out",
+     [](ListParts& l) {
+         l.entries[1]->GetGameObject().AddComponent<Canvas>()->SetEnabled(false);
+         l.entries[1]->sizeDelta.y = 200;
+     },
+     {glm::vec2{960, 890}, glm::vec2{960, 780}, glm::vec2{960, 570}}, glm::vec2{675, 780}},
+    {"the group's spacing written", [](ListParts& l) { l.group->spacing = 20; },
+     {glm::vec2{960, 890}, glm::vec2{960, 770}, glm::vec2{960, 650}}, glm::vec2{675, 770}},
+    {"a switched-off group leaves the entries' fields alone",
+     [](ListParts& l) {
+         l.group->SetEnabled(false);
+         l.entries[0]->sizeDelta.y = 200;
+     },
+     {glm::vec2{960, 890}, glm::vec2{960, 780}, glm::vec2{960, 670}}, glm::vec2{675, 780}},
+    {"a held group leaves the entries' fields alone", [](ListParts& l) { l.entries[0]->sizeDelta.y = 200; },
+     {glm::vec2{960, 890}, glm::vec2{960, 780}, glm::vec2{960, 670}}, glm::vec2{675, 780}, true},
+};
+
+TEST_F(RectTransformTest, TheFramesPassLaysOutWhatGameCodeChangedSinceTheLastFrame) {
+    for (const ListChange& c : kListChanges) {
+        GameObject* canvas = MakeCanvas();
+        ListParts l;
+        l.list = &MakeRect("List", *canvas, {0, 0}, {600, 800});
+        l.group = l.list->GetGameObject().AddComponent<VerticalLayoutGroup>();
+        l.group->spacing = 10;
+        for (int i = 0; i < 3; ++i) {
+            l.entries.push_back(&MakeRect("Entry" + std::to_string(i), l.list->GetGameObject(), {0, 0}, {10, 100}));
+            RectTransform& badge = MakeRect("Badge", l.entries.back()->GetGameObject(), {15, 0}, {50, 50});
+            badge.anchorMin = badge.anchorMax = badge.pivot = {0, 0.5f};
+            l.badges.push_back(&badge);
+        }
+        runtime->Frame();  // laid out once before the change, so that only the change is new
+        std::optional<VerticalLayoutGroup::Batch> batch;
+        if (c.heldDuringTheFrame) batch.emplace(l.list->GetGameObject());
+        c.change(l);
+        auto pivot = [](RectTransform* r) { return glm::vec2(r->GetTransform().Position()); };
+        for (int frame = 1; frame <= 2; ++frame) {  // a second pass over the same fields moves nothing
+            runtime->Frame();
+            const std::string at = std::string(c.name) + ", frame " + std::to_string(frame);
+            for (size_t i = 0; i < 3; ++i)
+                if (c.entry[i]) ExpectNear(pivot(l.entries[i]), *c.entry[i], at + ": entry " + std::to_string(i));
+            if (c.badge1) ExpectNear(pivot(l.badges[1]), *c.badge1, at + ": badge 1");
+        }
+        batch.reset();
+        Destroy(canvas);
+        runtime->Frame();
+    }
+}
+
+// The pass shows each selectable's state on its graphic every frame, whatever changed it.
+TEST_F(RectTransformTest, TheFramesPassTintsSelectablesForTheirStateAsItChanges) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform& panel = MakeRect("Panel", *canvas, {0, 0}, {600, 400});
+    auto* group = panel.GetGameObject().AddComponent<CanvasGroup>();
+    Button* button = MakeButton("Button", panel.GetGameObject(), {0, 0});
+    Graphic* g = button->targetGraphic.Get();
+    ASSERT_NE(g, nullptr);
+    const ColorBlock colors = button->colors;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        glm::vec4 tint;
+    };
+    const Step steps[] = {
+        {"at first", [] {}, colors.normalColor},
+        {"group not interactable", [&] { group->interactable = false; }, colors.disabledColor},
+        {"group interactable again", [&] { group->interactable = true; }, colors.normalColor},
+        {"tint written by game code", [&] { g->tint = {0, 0, 0, 0}; }, colors.normalColor},
+        {"button not interactable", [&] { button->interactable = false; }, colors.disabledColor},
+        {"a new disabled colour", [&] { button->colors.disabledColor = {1, 0, 0, 1}; }, glm::vec4{1, 0, 0, 1}},
+        {"button interactable, group switched off", [&] {
+             button->interactable = true;
+             group->interactable = false;
+             group->SetEnabled(false);
+         }, colors.normalColor},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        runtime->Frame();
+        EXPECT_EQ(g->tint, s.tint) << s.name;
+    }
 }
 
 TEST_F(RectTransformTest, ARectangleSeenEdgeOnHasNoLocalPoint) {

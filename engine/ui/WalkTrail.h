@@ -1,0 +1,57 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+// The memory a walk over many objects reads, object by object in the order it met them, so that
+// a later walk over the same objects can fetch each one's memory a few objects before it gets
+// there. The objects of a long interface list lie all over the heap, and a walk that waits for
+// each of them in turn spends most of its time waiting. A trail is only a hint: its addresses
+// are prefetched, never read, so a trail gone stale (objects moved, freed or added since it was
+// taken) costs time and nothing else.
+class WalkTrail {
+public:
+    // Notes an object and the memory a walk of the interface reads for it: the object, its
+    // transform, its component list and components, its list of children.
+    void Record(const GameObject& object);
+    // Notes an object the walk stops at (switched off), without what lies behind it.
+    void RecordKeyOnly(const GameObject& object);
+    void Clear();
+    std::size_t Size() const { return nodes.size(); }
+
+    // Follows a trail during a walk: told where the walk is, it fetches the memory of the
+    // objects the trail met a few steps further on. Objects the trail does not know (new ones)
+    // and objects it knows but the walk skips (removed ones) are stepped over.
+    class Follower {
+    public:
+        explicit Follower(const WalkTrail& trail) : trail(&trail) {}
+        void At(const GameObject& object);
+
+    private:
+        const WalkTrail* trail;
+        std::size_t next = 0;     // the trail's object the walk is expected to meet next
+        std::size_t fetched = 0;  // the trail's objects before this one are fetched already
+    };
+
+private:
+    struct Node {
+        const void* key;      // the object, whose first two lines are fetched
+        std::uint32_t first;  // its other memory in `spans`, up to the next node's first
+    };
+    // A run of cache lines: the address of the first, and in the low bits (objects are aligned
+    // to 8 bytes or more) how many follow it.
+    using Span = std::uintptr_t;
+    void Begin(const void* key);
+    void Add(const void* address, unsigned moreLines = 0) {
+        spans.push_back(reinterpret_cast<Span>(address) | moreLines);
+    }
+
+    std::vector<Node> nodes;
+    std::vector<Span> spans;
+};
+
+}  // namespace engine
