@@ -2,23 +2,39 @@
 
 #include <atomic>
 
-#include "engine/core/ObjectMemory.h"
-
 namespace engine {
 namespace {
 std::atomic<std::uint64_t> nextId{1};
+// The slot this thread's last `new` of an engine object made, until the object takes its token.
+thread_local void* claimable = nullptr;
+}  // namespace
+
+// An object made by `new` starts its slot (its Object part comes first) and takes the slot's
+// token. Any other (on the stack, a member, an Object part that is not first) gets one alone.
+Object::Object() : token(nullptr), instanceId(nextId.fetch_add(1, std::memory_order_relaxed)) {
+    if (this == claimable) {
+        claimable = nullptr;
+        token = ObjectMemory::TokenOf(this);
+    } else {
+        token = ObjectMemory::NewToken();
+    }
 }
 
-// The token goes with the object: carved beside it when the object is.
-Object::Object()
-    : token(ObjectMemory::Carving() ? std::allocate_shared<LifeToken>(ObjectAllocator<LifeToken>(), LifeToken{this})
-                                    : std::make_shared<LifeToken>(LifeToken{this})),
-      instanceId(nextId++) {}
+void* Object::operator new(std::size_t size) {
+    void* p = ObjectMemory::Allocate(size);
+    claimable = p;
+    return p;
+}
 
-void* Object::operator new(std::size_t size) { return ObjectMemory::Allocate(size); }
+void Object::operator delete(void* p, std::size_t size) noexcept {
+    if (claimable == p) claimable = nullptr;  // made but never built (a constructor threw first)
+    ObjectMemory::Free(p, size);
+}
 
-void Object::operator delete(void* p) noexcept { ObjectMemory::Free(p); }
-
-Object::~Object() { token->target = nullptr; }
+// A token in the slot goes with the slot (operator delete); one alone goes with its object.
+Object::~Object() {
+    MarkDead();
+    if (token->home == LifeToken::kAlone) ObjectMemory::Drop(token);
+}
 
 }  // namespace engine

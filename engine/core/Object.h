@@ -5,43 +5,45 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/core/ObjectMemory.h"
+
 namespace engine {
 
-class Object;
-
-// Shared by an object and every handle to it; the target is cleared when the object is destroyed.
-struct LifeToken {
-    Object* target;
-};
-
-// Base of scene objects and components: identity and the liveness token.
+// Base of scene objects and components: identity and the liveness token (see ObjectMemory.h).
 class Object {
 public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    // Objects come from ObjectMemory (carved from shared blocks while a tree is copied).
+    // Objects come from ObjectMemory (carved from shared blocks while a tree is copied); their
+    // slot outlives them while handles hold it.
     static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
 
-    const std::shared_ptr<LifeToken>& Token() const { return token; }
+    LifeToken* Token() const { return token; }
+    bool Alive() const { return token->alive.load(std::memory_order_relaxed); }
     std::uint64_t InstanceId() const { return instanceId; }
     // Destroy() was called; the object still answers until the end of the frame.
     bool IsDestroyPending() const { return destroyPending; }
 
 protected:
     friend class Runtime;
-    void MarkDead() { token->target = nullptr; }
-    bool destroyPending = false;
+    void MarkDead() { token->alive.store(false, std::memory_order_relaxed); }
 
 private:
-    std::shared_ptr<LifeToken> token;
+    LifeToken* token;
     std::uint64_t instanceId;
+
+protected:
+    // Last, so that a derived class's small fields may share its word.
+    bool destroyPending = false;
 };
 
 // A non-owning handle that reads as empty once its target has been destroyed (the liveness test).
-// Works for any type reachable from an engine object, interfaces included.
+// Works for any type reachable from an engine object, interfaces included. It holds its target's
+// slot (not the object), so it may be copied, moved and dropped after the target is gone, on any
+// thread.
 template <class T>
 class Ref {
 public:
@@ -52,12 +54,40 @@ public:
         if (p) {
             ptr = p;
             token = ObjectOf(p)->Token();
+            ObjectMemory::Hold(token);
         }
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    Ref(const Ref& other) : token(other.token), ptr(other.ptr) {
+        if (token) ObjectMemory::Hold(token);
+    }
+    Ref(Ref&& other) noexcept : token(other.token), ptr(other.ptr) {
+        other.token = nullptr;
+        other.ptr = nullptr;
+    }
+    Ref& operator=(const Ref& other) {
+        if (other.token) ObjectMemory::Hold(other.token);
+        if (token) ObjectMemory::Drop(token);
+        token = other.token;
+        ptr = other.ptr;
+        return *this;
+    }
+    Ref& operator=(Ref&& other) noexcept {
+        if (this != &other) {
+            if (token) ObjectMemory::Drop(token);
+            token = other.token;
+            ptr = other.ptr;
+            other.token = nullptr;
+            other.ptr = nullptr;
+        }
+        return *this;
+    }
+    ~Ref() {
+        if (token) ObjectMemory::Drop(token);
+    }
 
-    T* Get() const { return token && token->target ? ptr : nullptr; }
+    T* Get() const { return token && token->alive.load(std::memory_order_relaxed) ? ptr : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const {
         T* p = Get();
@@ -66,7 +96,8 @@ public:
     }
     T& operator*() const { return *operator->(); }
     void Reset() {
-        token.reset();
+        if (token) ObjectMemory::Drop(token);
+        token = nullptr;
         ptr = nullptr;
     }
     // Two handles are equal when they reach the same live target, or are both empty.
@@ -85,7 +116,7 @@ private:
             return o;
         }
     }
-    std::shared_ptr<LifeToken> token;
+    LifeToken* token = nullptr;
     T* ptr = nullptr;
 };
 
@@ -98,7 +129,7 @@ bool IsAlive(const T* p) {
         o = p;
     else
         o = dynamic_cast<const Object*>(p);
-    return o && o->Token()->target != nullptr;
+    return o && o->Alive();
 }
 
 }  // namespace engine

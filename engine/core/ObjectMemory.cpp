@@ -9,6 +9,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -18,9 +22,15 @@ constexpr bool kCarve = false;
 constexpr bool kCarve = true;
 #endif
 
+using Home = LifeToken::Home;
+
+constexpr std::size_t kAlign = alignof(std::max_align_t);  // every object starts on it
+constexpr std::size_t kToken = sizeof(LifeToken);
+static_assert(kAlign % kToken == 0);
 constexpr std::size_t kBlockSize = std::size_t{2} << 20;  // one large page
-constexpr std::size_t kHeader = 16;                       // before every object; keeps its alignment
-constexpr std::size_t kFirst = 64;                        // the block's own bookkeeping comes first
+// The block's own bookkeeping comes first; the first slot starts one token before an aligned
+// address, and every slot's size is a multiple of the alignment, so each object lands on one.
+constexpr std::size_t kFirst = 64 + kAlign - kToken;
 // The carving thread holds its current block with this many references at once and gives back
 // what it did not carve when it moves on, so carving itself needs no atomic operation.
 constexpr std::int64_t kCarverHold = std::int64_t{1} << 40;
@@ -30,6 +40,12 @@ struct Block {
     std::size_t used = kFirst;
     std::int64_t carved = 0;
 };
+static_assert(sizeof(Block) <= 64);
+
+// Blocks are aligned to their size, so a slot's block is found from its address.
+Block* BlockOf(const void* slot) {
+    return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(slot) & ~(kBlockSize - 1));
+}
 
 std::atomic<long> blocksInUse{0};
 
@@ -127,27 +143,53 @@ thread_local Carver carver;
 }  // namespace
 
 void* ObjectMemory::Allocate(std::size_t size) {
-    const std::size_t bytes = (size + kHeader + 15) / 16 * 16;
-    void* raw = nullptr;
-    Block* owner = nullptr;
-    if (kCarve && carver.scopes > 0 && bytes <= kBlockSize - kFirst) {
-        raw = carver.Carve(bytes);
-        owner = carver.current;
+    char* object = nullptr;
+    Home home = LifeToken::kCarvedSlot;
+    if (kCarve && carver.scopes > 0 && size <= kBlockSize) {
+        const std::size_t bytes = (size + kToken + kAlign - 1) / kAlign * kAlign;
+        if (bytes <= kBlockSize - kFirst)
+            if (char* slot = static_cast<char*>(carver.Carve(bytes))) object = slot + kToken;
     }
-    if (!raw) {
-        raw = std::malloc(bytes);
-        owner = nullptr;
+    if (!object) {
+        // The heap's blocks are aligned already: the token takes the end of a first aligned unit.
+        auto* raw = static_cast<char*>(std::malloc((size + kAlign + kAlign - 1) / kAlign * kAlign));
         if (!raw) throw std::bad_alloc();
+        object = raw + kAlign;
+        home = LifeToken::kHeapSlot;
     }
-    *static_cast<Block**>(raw) = owner;
-    return static_cast<char*>(raw) + kHeader;
+    new (TokenOf(object)) LifeToken{{1}, {true}, home};
+    return object;
 }
 
-void ObjectMemory::Free(void* p) noexcept {
+void ObjectMemory::Free(void* p, [[maybe_unused]] std::size_t size) noexcept {
     if (!p) return;
-    void* raw = static_cast<char*>(p) - kHeader;
-    if (Block* owner = *static_cast<Block**>(raw)) Release(owner, 1);
-    else std::free(raw);
+    LifeToken* t = TokenOf(p);
+    // With no handle left nobody else can take a hold: the slot goes without an atomic step.
+    if (t->holds.load(std::memory_order_acquire) == 1) {
+        GiveBack(t);
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // Handles keep the slot for their token; the object itself is gone.
+    ASAN_POISON_MEMORY_REGION(p, size);
+#endif
+    Drop(t);
+}
+
+LifeToken* ObjectMemory::NewToken() {
+    void* raw = std::malloc(kToken);
+    if (!raw) throw std::bad_alloc();
+    return new (raw) LifeToken{{1}, {true}, LifeToken::kAlone};
+}
+
+void ObjectMemory::GiveBack(LifeToken* t) noexcept {
+    const Home home = t->home;
+    t->~LifeToken();
+    switch (home) {
+        case LifeToken::kCarvedSlot: Release(BlockOf(t), 1); break;
+        case LifeToken::kHeapSlot: std::free(reinterpret_cast<char*>(t) + kToken - kAlign); break;
+        case LifeToken::kAlone: std::free(t); break;
+    }
 }
 
 ObjectMemory::CarveScope::CarveScope() { ++carver.scopes; }

@@ -350,7 +350,7 @@ void Runtime::OnEnabledChanged(Component& c) {
 void Runtime::Destroy(Object* target, float delaySeconds) {
     if (!target || !IsAlive(target)) return;
     if (delaySeconds > 0) {
-        delayedDestroys.push_back({target->Token(), gameTime + delaySeconds});
+        delayedDestroys.push_back({Ref<Object>(target), gameTime + delaySeconds});
         return;
     }
     if (dynamic_cast<Transform*>(target)) {
@@ -390,10 +390,10 @@ GameObject* Runtime::Find(std::string_view name) {
 
 void Runtime::ProcessDestroyQueue() {
     for (size_t i = 0; i < delayedDestroys.size();) {
-        if (!delayedDestroys[i].token->target) {
+        if (!delayedDestroys[i].target) {
             delayedDestroys.erase(delayedDestroys.begin() + static_cast<long>(i));
         } else if (gameTime + 1e-9 >= delayedDestroys[i].due) {
-            Object* t = delayedDestroys[i].token->target;
+            Object* t = delayedDestroys[i].target.Get();
             delayedDestroys.erase(delayedDestroys.begin() + static_cast<long>(i));
             Destroy(t, 0);
         } else {
@@ -403,11 +403,10 @@ void Runtime::ProcessDestroyQueue() {
     while (!destroyQueue.empty()) {
         std::vector<Object*> batch;
         batch.swap(destroyQueue);
-        // Tokens tell whether an entry was already taken down with an earlier one.
-        std::vector<std::shared_ptr<LifeToken>> tokens;
-        for (Object* o : batch) tokens.push_back(o->Token());
-        for (auto& t : tokens) {
-            Object* o = t->target;
+        // Handles tell whether an entry was already taken down with an earlier one.
+        std::vector<Ref<Object>> entries(batch.begin(), batch.end());
+        for (auto& entry : entries) {
+            Object* o = entry.Get();
             if (!o) continue;
             if (auto* g = dynamic_cast<GameObject*>(o))
                 DestroyNow(*g);
@@ -422,7 +421,7 @@ void Runtime::Teardown(GameObject& o) {
     if (o.live && o.ActiveInHierarchy()) Sleep(o);
     o.VisitDown(true, [&](const GameObject& g) {
         for (auto& c : g.components)
-            if (c->awoken && c->Token()->target) {
+            if (c->awoken && c->Alive()) {
                 c->awoken = false;
                 SafeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
             }

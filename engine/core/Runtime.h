@@ -189,7 +189,7 @@ private:
         bool failed = false;
     };
     struct DelayedDestroy {
-        std::shared_ptr<LifeToken> token;
+        Ref<Object> target;
         double due;
     };
 
