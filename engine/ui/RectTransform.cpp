@@ -62,23 +62,22 @@ void RectTransform::UpdateLayout() {
 }
 
 void RectTransform::LayoutIn(const Rect& parent) {
-    PlaceIn(parent);
+    PlaceIn(parent, GetTransform());
     ArrangeChildren();
 }
 
-void RectTransform::PlaceIn(const Rect& parent) {
+void RectTransform::PlaceIn(const Rect& parent, Transform& t) {
     glm::vec2 size = parent.Size() * (anchorMax - anchorMin) + sizeDelta;
     Rect r{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     if (!(r == rect)) rect = r;
-    Place(parent.Min() + parent.Size() * (anchorMin + (anchorMax - anchorMin) * pivot));
+    Place(parent.Min() + parent.Size() * (anchorMin + (anchorMax - anchorMin) * pivot), t);
 }
 
 void RectTransform::ArrangeChildren() {
     if (auto* group = GetGameObject().GetComponent<VerticalLayoutGroup>(); group && group->IsEnabled()) group->Arrange(rect);
 }
 
-void RectTransform::Place(glm::vec2 reference) {
-    Transform& t = GetTransform();
+void RectTransform::Place(glm::vec2 reference, Transform& t) {
     glm::vec3 lp = t.LocalPosition();
     if (placed && (lp.x != written.x || lp.y != written.y)) anchoredPosition = glm::vec2(lp) - reference;
     glm::vec2 want = reference + anchoredPosition;

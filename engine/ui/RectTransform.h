@@ -70,10 +70,11 @@ private:
     // Places this rectangle, then lets a layout group on the object place its children's fields.
     void LayoutIn(const Rect& parentRect);
     void LayoutAsScreen(glm::vec2 screenSize);
-    // The same without the layout group (the interface pass places the children as it meets them).
-    void PlaceIn(const Rect& parentRect);
+    // The same without the layout group (the interface pass places the children as it meets
+    // them); `t` is the object's Transform, which the pass has at hand.
+    void PlaceIn(const Rect& parentRect, Transform& t);
     void PlaceAsScreen(glm::vec2 screenSize);
-    void Place(glm::vec2 reference);
+    void Place(glm::vec2 reference, Transform& t);
     void ArrangeChildren();  // a layout group on this object places the children's fields
     // A screen point in local coordinates, without laying out first; false when the rectangle
     // is seen edge on or has no area.

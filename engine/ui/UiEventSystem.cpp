@@ -42,7 +42,7 @@ void UiEventSystem::RemoveCanvas(Canvas& canvas) {
 void UiEventSystem::NoteWoken(const GameObject& object) {
     // Bounded for a run that wakes rectangles without ever ending a frame.
     constexpr size_t kMostWoken = size_t{1} << 20;
-    if (woken.Size() < kMostWoken) woken.Record(object);
+    if (woken.Size() < kMostWoken) woken.Record(object, object.GetTransform());
 }
 
 void UiEventSystem::Pass(PassWork& work) {
@@ -86,14 +86,15 @@ void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::ve
     while (!toVisit.empty()) {
         const Visit v = toVisit.back();
         toVisit.pop_back();
-        GameObject& o = v.object->GetGameObject();
+        Transform& t = *v.object;
+        GameObject& o = t.GetGameObject();
         last.At(o);
         fresh.At(o);
         if (!o.ActiveSelf() || o.IsDestroyPending()) {
             trail.RecordKeyOnly(o);
             continue;
         }
-        trail.Record(o);
+        trail.Record(o, t);
         const bool isRoot = &o == &rootObject;
 
         // One look at the object's components finds its canvas, rectangle, groups and layout
@@ -135,7 +136,7 @@ void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::ve
         int stacking = -1;
         if (rt) {
             if (isRoot) rt->PlaceAsScreen(screen);
-            else rt->PlaceIn(v.parentRect ? v.parentRect->rect : Rect{});
+            else rt->PlaceIn(v.parentRect ? v.parentRect->rect : Rect{}, t);
             if (layout && layout->IsEnabled()) {
                 VerticalLayoutGroup::Stacking at;
                 if (layout->BeginStacking(rt->rect, at)) {
@@ -166,7 +167,7 @@ void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::ve
                 if (!c->IsDestroyPending() && c->IsEnabled()) show(c.get());
         }
 
-        const std::vector<Transform*>& children = o.GetTransform().Children();
+        const std::vector<Transform*>& children = t.Children();
         for (size_t i = children.size(); i-- > 0;) toVisit.push_back({children[i], rt, state, stacking});
     }
 }

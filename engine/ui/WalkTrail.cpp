@@ -19,44 +19,54 @@ constexpr std::size_t kWindow = 16;
 const char* Bytes(const void* p) { return static_cast<const char*>(p); }
 }  // namespace
 
-void WalkTrail::Begin(const void* key) { nodes.push_back({key, static_cast<std::uint32_t>(spans.size())}); }
+void WalkTrail::Begin(const void* key) { nodes.PushBack({key, static_cast<std::uint32_t>(spans.Size())}); }
 
 void WalkTrail::RecordKeyOnly(const GameObject& object) { Begin(&object); }
 
-void WalkTrail::Record(const GameObject& object) {
+void WalkTrail::Record(const GameObject& object, const Transform& transform) {
     Begin(&object);
     const auto& components = object.Components();
     Add(components.data());
     for (const auto& c : components) {
         const Component* p = c.get();
-        // A rectangle's results and a selectable's state lie past their second line.
-        Add(p, ComponentAs<RectTransform>(p) || ComponentAs<Selectable>(p) ? 2 : 1);
+        // The pass reads a rectangle's fields and results and a selectable's state, which lie
+        // past their second line, and a transform's children and position on its second. Of a
+        // graphic it reads only whether it is switched on, unless a selectable tints it.
+        if (ComponentAs<RectTransform>(p)) {
+            Add(p, 2);
+        } else if (const Selectable* s = ComponentAs<Selectable>(p)) {
+            Add(p, 2);
+            if (const Graphic* g = s->targetGraphic.Get()) Add(Bytes(g) + kLine);
+        } else {
+            Add(p, p == &transform ? 1 : 0);
+        }
     }
-    const auto& children = object.GetTransform().Children();
+    const auto& children = transform.Children();
     if (!children.empty()) Add(children.data());
 }
 
 void WalkTrail::Clear() {
-    nodes.clear();
-    spans.clear();
+    nodes.Clear();
+    spans.Clear();
 }
 
 void WalkTrail::Follower::At(const GameObject& object) {
-    const std::vector<Node>& nodes = trail->nodes;
-    const std::size_t end = std::min(nodes.size(), next + kWindow);
+    const Blocks<Node>& nodes = trail->nodes;
+    const std::size_t count = nodes.Size();
+    const std::size_t end = std::min(count, next + kWindow);
     std::size_t i = next;
     while (i < end && nodes[i].key != &object) ++i;
     if (i == end) return;
     next = i + 1;
-    const std::size_t until = std::min(nodes.size(), next + kLead);
-    const std::vector<Span>& spans = trail->spans;
+    const std::size_t until = std::min(count, next + kLead);
+    const Blocks<Span>& spans = trail->spans;
     for (fetched = std::max(fetched, next); fetched < until; ++fetched) {
-        __builtin_prefetch(nodes[fetched].key);
-        __builtin_prefetch(Bytes(nodes[fetched].key) + kLine);
-        const std::size_t last = fetched + 1 < nodes.size() ? nodes[fetched + 1].first : spans.size();
-        for (std::size_t k = nodes[fetched].first; k < last; ++k) {
+        const Node& node = nodes[fetched];
+        __builtin_prefetch(node.key);
+        const std::size_t last = fetched + 1 < count ? nodes[fetched + 1].first : spans.Size();
+        for (std::size_t k = node.first; k < last; ++k) {
             const char* line = reinterpret_cast<const char*>(spans[k] & ~Span{7});
-            for (unsigned more = spans[k] & 7; ; --more, line += kLine) {
+            for (unsigned more = spans[k] & 7;; --more, line += kLine) {
                 __builtin_prefetch(line);
                 if (more == 0) break;
             }

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
 
 class GameObject;
+class Transform;
 
 // The memory a walk over many objects reads, object by object in the order it met them, so that
 // a later walk over the same objects can fetch each one's memory a few objects before it gets
@@ -16,12 +18,12 @@ class GameObject;
 class WalkTrail {
 public:
     // Notes an object and the memory a walk of the interface reads for it: the object, its
-    // transform, its component list and components, its list of children.
-    void Record(const GameObject& object);
+    // component list and components (its transform among them), its list of children.
+    void Record(const GameObject& object, const Transform& transform);
     // Notes an object the walk stops at (switched off), without what lies behind it.
     void RecordKeyOnly(const GameObject& object);
     void Clear();
-    std::size_t Size() const { return nodes.size(); }
+    std::size_t Size() const { return nodes.Size(); }
 
     // Follows a trail during a walk: told where the walk is, it fetches the memory of the
     // objects the trail met a few steps further on. Objects the trail does not know (new ones)
@@ -38,20 +40,40 @@ public:
     };
 
 private:
+    // A list that grows a block at a time and keeps its blocks when cleared: a trail of a long
+    // list is taken every frame, and growing one array would copy it and fault in fresh pages
+    // again and again the first time.
+    template <class T>
+    class Blocks {
+    public:
+        void PushBack(const T& value) {
+            if ((count >> kShift) == blocks.size()) blocks.push_back(std::make_unique_for_overwrite<T[]>(kSize));
+            blocks[count >> kShift][count & (kSize - 1)] = value;
+            ++count;
+        }
+        const T& operator[](std::size_t i) const { return blocks[i >> kShift][i & (kSize - 1)]; }
+        std::size_t Size() const { return count; }
+        void Clear() { count = 0; }
+
+    private:
+        static constexpr unsigned kShift = 14;
+        static constexpr std::size_t kSize = std::size_t{1} << kShift;
+        std::vector<std::unique_ptr<T[]>> blocks;
+        std::size_t count = 0;
+    };
+
     struct Node {
-        const void* key;      // the object, whose first two lines are fetched
+        const void* key;      // the object, whose first line is fetched
         std::uint32_t first;  // its other memory in `spans`, up to the next node's first
     };
     // A run of cache lines: the address of the first, and in the low bits (objects are aligned
     // to 8 bytes or more) how many follow it.
     using Span = std::uintptr_t;
     void Begin(const void* key);
-    void Add(const void* address, unsigned moreLines = 0) {
-        spans.push_back(reinterpret_cast<Span>(address) | moreLines);
-    }
+    void Add(const void* address, unsigned moreLines = 0) { spans.PushBack(reinterpret_cast<Span>(address) | moreLines); }
 
-    std::vector<Node> nodes;
-    std::vector<Span> spans;
+    Blocks<Node> nodes;
+    Blocks<Span> spans;
 };
 
 }  // namespace engine
