@@ -57,10 +57,11 @@ void UiEventSystem::Pass(PassWork& work) {
     for (size_t i = 1; i < roots.size(); ++i)
         for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
     glm::vec2 screen = Input::ScreenSize();
-    std::swap(trail, lastTrail);
-    trail.Clear();
     std::swap(woken, wokenFollowed);
     woken.Clear();
+    constexpr int kMostPassesOnOneTrail = 16;
+    takingTrail = passesOnLastTrail >= kMostPassesOnOneTrail;
+    if (takingTrail) trail.Clear();
     WalkTrail::Follower last(lastTrail), fresh(wokenFollowed);
     for (size_t i = 0; i < roots.size(); ++i) {
         Canvas* root = roots[i];
@@ -68,6 +69,16 @@ void UiEventSystem::Pass(PassWork& work) {
         Transform* parent = o.GetTransform().Parent();
         GroupState above = parent ? CanvasGroup::StateAt(parent->GetGameObject()) : GroupState{};
         Walk(*root, above, work, screen, last, fresh);
+    }
+    if (!takingTrail && last.ExactCount() < lastTrail.Size()) {  // the last pass met more
+        trail.CopyPrefix(lastTrail, last.ExactCount());
+        takingTrail = true;
+    }
+    if (takingTrail) {
+        std::swap(trail, lastTrail);
+        passesOnLastTrail = 0;
+    } else {
+        ++passesOnLastTrail;
     }
 }
 
@@ -88,13 +99,18 @@ void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::ve
         toVisit.pop_back();
         Transform& t = *v.object;
         GameObject& o = t.GetGameObject();
-        last.At(o);
-        fresh.At(o);
-        if (!o.ActiveSelf() || o.IsDestroyPending()) {
-            trail.RecordKeyOnly(o);
+        const bool goesIn = o.ActiveSelf() && !o.IsDestroyPending();
+        last.At(o, goesIn);
+        fresh.At(o, goesIn);
+        if (!takingTrail && !last.Exact()) {  // from here on the walk leaves the last trail
+            trail.CopyPrefix(lastTrail, last.ExactCount());
+            takingTrail = true;
+        }
+        if (!goesIn) {
+            if (takingTrail) trail.RecordKeyOnly(o);
             continue;
         }
-        trail.Record(o, t);
+        if (takingTrail) trail.Record(o, t);
         const bool isRoot = &o == &rootObject;
 
         // One look at the object's components finds its canvas, rectangle, groups and layout

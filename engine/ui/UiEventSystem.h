@@ -113,6 +113,11 @@ private:
     // What the last pass read, for this one to fetch ahead, and what it reads, for the next;
     // the rectangles that woke since the last pass, in waking order (a list just filled).
     WalkTrail trail, lastTrail, woken, wokenFollowed;
+    // A pass that meets the last one's objects one after the other keeps its trail instead of
+    // taking it again, up to a number of passes (a component added, a list of children grown can
+    // move an object's memory without changing which objects the pass meets).
+    bool takingTrail = false;
+    int passesOnLastTrail = 0;
     std::uint64_t nextSequence = 1;
 
     bool pressing = false;

@@ -19,12 +19,14 @@ constexpr std::size_t kWindow = 16;
 const char* Bytes(const void* p) { return static_cast<const char*>(p); }
 }  // namespace
 
-void WalkTrail::Begin(const void* key) { nodes.PushBack({key, static_cast<std::uint32_t>(spans.Size())}); }
+void WalkTrail::Begin(const void* key, bool full) {
+    nodes.PushBack({key, static_cast<std::uint32_t>(spans.Size()), full});
+}
 
-void WalkTrail::RecordKeyOnly(const GameObject& object) { Begin(&object); }
+void WalkTrail::RecordKeyOnly(const GameObject& object) { Begin(&object, false); }
 
 void WalkTrail::Record(const GameObject& object, const Transform& transform) {
-    Begin(&object);
+    Begin(&object, true);
     const auto& components = object.Components();
     Add(components.data());
     for (const auto& c : components) {
@@ -50,9 +52,21 @@ void WalkTrail::Clear() {
     spans.Clear();
 }
 
-void WalkTrail::Follower::At(const GameObject& object) {
+void WalkTrail::CopyPrefix(const WalkTrail& from, std::size_t count) {
+    Clear();
+    count = std::min(count, from.nodes.Size());
+    for (std::size_t i = 0; i < count; ++i) nodes.PushBack(from.nodes[i]);
+    const std::size_t spanCount = count < from.nodes.Size() ? from.nodes[count].first : from.spans.Size();
+    for (std::size_t k = 0; k < spanCount; ++k) spans.PushBack(from.spans[k]);
+}
+
+void WalkTrail::Follower::At(const GameObject& object, bool full) {
     const Blocks<Node>& nodes = trail->nodes;
     const std::size_t count = nodes.Size();
+    if (exact) {
+        if (next < count && nodes[next].key == &object && nodes[next].full == full) ++exactCount;
+        else exact = false;
+    }
     const std::size_t end = std::min(count, next + kWindow);
     std::size_t i = next;
     while (i < end && nodes[i].key != &object) ++i;

@@ -24,6 +24,8 @@ public:
     void RecordKeyOnly(const GameObject& object);
     void Clear();
     std::size_t Size() const { return nodes.Size(); }
+    // Becomes the first `count` objects of another trail, with their memory.
+    void CopyPrefix(const WalkTrail& from, std::size_t count);
 
     // Follows a trail during a walk: told where the walk is, it fetches the memory of the
     // objects the trail met a few steps further on. Objects the trail does not know (new ones)
@@ -31,12 +33,19 @@ public:
     class Follower {
     public:
         explicit Follower(const WalkTrail& trail) : trail(&trail) {}
-        void At(const GameObject& object);
+        // `full`: the walk goes into the object (it is not switched off).
+        void At(const GameObject& object, bool full);
+        // Every object the walk met so far is the trail's next, in the same state.
+        bool Exact() const { return exact; }
+        // How many objects at the trail's start the walk met so, one after the other.
+        std::size_t ExactCount() const { return exactCount; }
 
     private:
         const WalkTrail* trail;
         std::size_t next = 0;     // the trail's object the walk is expected to meet next
         std::size_t fetched = 0;  // the trail's objects before this one are fetched already
+        std::size_t exactCount = 0;
+        bool exact = true;
     };
 
 private:
@@ -65,11 +74,12 @@ private:
     struct Node {
         const void* key;      // the object, whose first line is fetched
         std::uint32_t first;  // its other memory in `spans`, up to the next node's first
+        bool full;            // recorded with what lies behind it
     };
     // A run of cache lines: the address of the first, and in the low bits (objects are aligned
     // to 8 bytes or more) how many follow it.
     using Span = std::uintptr_t;
-    void Begin(const void* key);
+    void Begin(const void* key, bool full);
     void Add(const void* address, unsigned moreLines = 0) { spans.PushBack(reinterpret_cast<Span>(address) | moreLines); }
 
     Blocks<Node> nodes;
