@@ -75,16 +75,21 @@ private:
     friend class GameObject;
     friend class Runtime;
     friend class Registry;
-    GameObject* owner = nullptr;
-    int kind = 0;
+    // In this order the small fields fill the end of Object's last word, and a derived class's
+    // fields start 4 bytes into the component's last word.
     bool enabled = true;
     bool awoken = false;
     bool started = false;
     bool enabledCalled = false;  // OnEnable ran and OnDisable has not yet
+    // Numbers from kMaxKinds on all mean "not numbered" (as do 0 and below), so 16 bits hold them.
+    std::int16_t kind = 0;
+    GameObject* owner = nullptr;
     int listIndex[kMomentListCount] = {-1, -1, -1};  // slots in the runtime's moment lists, -1 when not listed
 };
 
 // The component as a T, or null: the cast is worked out once per concrete type and then looked up.
+static_assert(detail::kMaxKinds <= INT16_MAX);
+
 template <class T>
 T* ComponentAs(Component* c) {
     if constexpr (std::is_base_of_v<T, Component>) {

@@ -77,6 +77,8 @@ private:
     void AttachChild(Transform* child, int index = -1);
     void DetachChild(Transform* child);
 
+    // First, in the end of the base's last word.
+    mutable bool dirty = true;
     // The hierarchy and the local placement share the line after the base's fields, which walks
     // of the hierarchy read.
     Transform* parent = nullptr;
@@ -85,7 +87,6 @@ private:
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
     mutable glm::mat4 world{1.0f};
-    mutable bool dirty = true;
     std::uint64_t version = 1;
 };
 
