@@ -1,11 +1,36 @@
 #include "engine/core/GameObject.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
 
-GameObject::GameObject(std::string n) : name(std::move(n)) {
+namespace {
+// Every tag given to an object, each kept once. A node's string never moves, so an object points
+// at it.
+struct TagTable {
+    std::mutex mutex;
+    std::unordered_set<std::string> tags;
+};
+TagTable& Tags() {
+    static auto* table = new TagTable();  // never destroyed: objects may go during exit
+    return *table;
+}
+const std::string* KeptTag(std::string t) {
+    TagTable& table = Tags();
+    std::lock_guard lock(table.mutex);
+    return &*table.tags.insert(std::move(t)).first;
+}
+const std::string* Untagged() {
+    static const std::string* const untagged = KeptTag("Untagged");
+    return untagged;
+}
+}  // namespace
+
+GameObject::GameObject(std::string n) : name(std::move(n)), tag(Untagged()) {
     components.reserve(4);  // most objects have a few; one allocation instead of three
     auto t = std::unique_ptr<Transform>(new Transform());
     t->owner = this;
@@ -18,6 +43,10 @@ GameObject::~GameObject() {
     // Children first, then components; all handles to them read empty from here on.
     childObjects.clear();
     components.clear();
+}
+
+void GameObject::SetTag(std::string t) {
+    if (*tag != t) tag = KeptTag(std::move(t));
 }
 
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {

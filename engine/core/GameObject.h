@@ -25,9 +25,9 @@ public:
 
     const std::string& Name() const { return name; }
     void SetName(std::string n) { name = std::move(n); }
-    const std::string& Tag() const { return tag; }
-    void SetTag(std::string t) { tag = std::move(t); }
-    bool CompareTag(std::string_view t) const { return tag == t; }
+    const std::string& Tag() const { return *tag; }
+    void SetTag(std::string t);
+    bool CompareTag(std::string_view t) const { return *tag == t; }
     int Layer() const { return layer; }
     void SetLayer(int l);  // 0..31
 
@@ -112,16 +112,18 @@ private:
 
     // What walks of the hierarchy read comes first, next to the base's fields, so that a visit
     // touches two cache lines of the object rather than three.
-    int layer = 0;
+    // The flags first: they fill the end of Object's last word.
     bool activeSelf = true;
     bool activeInHierarchy = true;
     bool live = false;  // attached to the runtime (woken when active)
+    int layer = 0;
     std::vector<std::unique_ptr<Component>> components;
     Transform* transform = nullptr;
     std::vector<std::unique_ptr<GameObject>> childObjects;
     Scene* scene = nullptr;  // set on roots; children ask their root
     std::string name;
-    std::string tag = "Untagged";
+    // Tags are few and shared by many objects: each is kept once (see SetTag) and never let go.
+    const std::string* tag;
 };
 
 }  // namespace engine

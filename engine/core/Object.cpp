@@ -4,14 +4,25 @@
 
 namespace engine {
 namespace {
-std::atomic<std::uint64_t> nextId{1};
+// Each thread takes its ids in runs, so that making an object needs no atomic step.
+constexpr std::uint64_t kIdRun = 4096;
+std::atomic<std::uint64_t> nextRun{1};
+thread_local std::uint64_t runNext = 0;
+thread_local std::uint64_t runEnd = 0;
+std::uint64_t NextId() {
+    if (runNext == runEnd) {
+        runNext = nextRun.fetch_add(kIdRun, std::memory_order_relaxed);
+        runEnd = runNext + kIdRun;
+    }
+    return runNext++;
+}
 // The slot this thread's last `new` of an engine object made, until the object takes its token.
 thread_local void* claimable = nullptr;
 }  // namespace
 
 // An object made by `new` starts its slot (its Object part comes first) and takes the slot's
 // token. Any other (on the stack, a member, an Object part that is not first) gets one alone.
-Object::Object() : token(nullptr), instanceId(nextId.fetch_add(1, std::memory_order_relaxed)) {
+Object::Object() : token(nullptr), instanceId(NextId()) {
     if (this == claimable) {
         claimable = nullptr;
         token = ObjectMemory::TokenOf(this);

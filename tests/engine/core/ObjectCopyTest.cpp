@@ -52,6 +52,12 @@ TEST_F(ObjectCopy, CopiesFieldsAndPointsInnerReferencesAndBindingsAtTheCopy) {
     ASSERT_NE(copy, original);
     EXPECT_EQ(copy->Name(), "Top");
     EXPECT_EQ(copy->Tag(), "Player");
+    // Objects with one tag share it; retagging one leaves the others as they were.
+    copy->SetTag("Enemy");
+    EXPECT_EQ(original->Tag(), "Player");
+    EXPECT_TRUE(copy->CompareTag("Enemy"));
+    EXPECT_FALSE(original->CompareTag("Enemy"));
+    copy->SetTag(original->Tag());
     EXPECT_EQ(copy->Layer(), 4);
     EXPECT_EQ(copy->GetTransform().LocalPosition(), glm::vec3(1, 2, 3));
     EXPECT_EQ(copy->GetTransform().LocalRotation(), original->GetTransform().LocalRotation());

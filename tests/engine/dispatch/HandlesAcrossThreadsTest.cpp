@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -73,6 +75,28 @@ TEST(HandlesAcrossThreads, CopiedAndDroppedElsewhereWhileTheirTargetsGo) {
         shared.clear();
         EXPECT_EQ(ObjectMemory::BlocksInUse(), blocksAtStart);
     }
+}
+
+// Objects made on several threads at once still have ids of their own, and the objects one
+// thread makes have rising ids in the order it made them (contact pairs are ordered by id).
+TEST(ObjectIdsAcrossThreads, UniqueAndRisingPerThread) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 10000;
+    std::vector<std::vector<std::uint64_t>> ids(kThreads);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < kThreads; ++t)
+        makers.emplace_back([&ids, t] {
+            for (int i = 0; i < kEach; ++i) ids[t].push_back(std::make_unique<Target>()->InstanceId());
+        });
+    for (auto& m : makers) m.join();
+    std::vector<std::uint64_t> all;
+    for (auto& mine : ids) {
+        EXPECT_TRUE(std::is_sorted(mine.begin(), mine.end()));
+        EXPECT_EQ(std::adjacent_find(mine.begin(), mine.end()), mine.end());
+        all.insert(all.end(), mine.begin(), mine.end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "an id was given twice";
 }
 
 }  // namespace
