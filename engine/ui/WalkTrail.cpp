@@ -67,10 +67,13 @@ void WalkTrail::Follower::At(const GameObject& object, bool full) {
         if (next < count && nodes[next].key == &object && nodes[next].full == full) ++exactCount;
         else exact = false;
     }
-    const std::size_t end = std::min(count, next + kWindow);
+    // In step with the trail, an object the walk skipped is stepped over; out of step (the walk
+    // is among objects new to the trail) only the trail's next object brings it back in step.
+    const std::size_t end = std::min(count, next + (inStep ? kWindow : 1));
     std::size_t i = next;
     while (i < end && nodes[i].key != &object) ++i;
-    if (i == end) return;
+    inStep = i < end;
+    if (!inStep) return;
     next = i + 1;
     const std::size_t until = std::min(count, next + kLead);
     const Blocks<Span>& spans = trail->spans;

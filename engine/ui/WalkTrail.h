@@ -46,6 +46,7 @@ public:
         std::size_t fetched = 0;  // the trail's objects before this one are fetched already
         std::size_t exactCount = 0;
         bool exact = true;
+        bool inStep = true;  // the walk's last object was on the trail
     };
 
 private:
