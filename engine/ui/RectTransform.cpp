@@ -5,9 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
-#include "engine/core/Runtime.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/UiEventSystem.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
 namespace engine {
@@ -18,8 +16,6 @@ RectTransform& RectTransform::Require(GameObject& object) {
 }
 
 void RectTransform::Awake() {
-    if (Runtime::HasCurrent())
-        if (auto* system = Runtime::Current().FindSystem<UiEventSystem>()) system->NoteWoken(GetGameObject());
     // Under a list that is being filled many entries at a time, the batch places the entries
     // when it ends: laying out every parent here, for every rectangle of every entry, is what
     // made long lists slow to build.

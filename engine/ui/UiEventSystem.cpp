@@ -39,12 +39,6 @@ void UiEventSystem::RemoveCanvas(Canvas& canvas) {
     std::erase_if(canvases, [&](const CanvasEntry& e) { return e.canvas.Get() == &canvas || !e.canvas; });
 }
 
-void UiEventSystem::NoteWoken(const GameObject& object) {
-    // Bounded for a run that wakes rectangles without ever ending a frame.
-    constexpr size_t kMostWoken = size_t{1} << 20;
-    if (woken.Size() < kMostWoken) woken.Record(object, object.GetTransform());
-}
-
 void UiEventSystem::Pass(PassWork& work) {
     std::erase_if(canvases, [](const CanvasEntry& e) { return !e.canvas; });
     roots.clear();
@@ -57,18 +51,16 @@ void UiEventSystem::Pass(PassWork& work) {
     for (size_t i = 1; i < roots.size(); ++i)
         for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
     glm::vec2 screen = Input::ScreenSize();
-    std::swap(woken, wokenFollowed);
-    woken.Clear();
     constexpr int kMostPassesOnOneTrail = 16;
     takingTrail = passesOnLastTrail >= kMostPassesOnOneTrail;
     if (takingTrail) trail.Clear();
-    WalkTrail::Follower last(lastTrail), fresh(wokenFollowed);
+    WalkTrail::Follower last(lastTrail);
     for (size_t i = 0; i < roots.size(); ++i) {
         Canvas* root = roots[i];
         GameObject& o = root->GetGameObject();
         Transform* parent = o.GetTransform().Parent();
         GroupState above = parent ? CanvasGroup::StateAt(parent->GetGameObject()) : GroupState{};
-        Walk(*root, above, work, screen, last, fresh);
+        Walk(*root, above, work, screen, last);
     }
     if (!takingTrail && last.ExactCount() < lastTrail.Size()) {  // the last pass met more
         trail.CopyPrefix(lastTrail, last.ExactCount());
@@ -82,8 +74,7 @@ void UiEventSystem::Pass(PassWork& work) {
     }
 }
 
-void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::vec2 screen, WalkTrail::Follower& last,
-                         WalkTrail::Follower& fresh) {
+void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::vec2 screen, WalkTrail::Follower& last) {
     GameObject& rootObject = root.GetGameObject();
     const int transformKind = detail::KindNumberOf<Transform>();
     const int rectKind = detail::KindNumberOf<RectTransform>();
@@ -101,7 +92,6 @@ void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::ve
         GameObject& o = t.GetGameObject();
         const bool goesIn = o.ActiveSelf() && !o.IsDestroyPending();
         last.At(o, goesIn);
-        fresh.At(o, goesIn);
         if (!takingTrail && !last.Exact()) {  // from here on the walk leaves the last trail
             trail.CopyPrefix(lastTrail, last.ExactCount());
             takingTrail = true;
@@ -119,10 +109,7 @@ void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::ve
         RectTransform* rt = nullptr;
         VerticalLayoutGroup* layout = nullptr;
         bool hasGroups = false;
-        constexpr size_t kShownHere = 8;
-        Component* shown[kShownHere];
-        size_t shownCount = 0;
-        bool moreShown = false;
+        shown.clear();
         for (const auto& c : o.Components()) {
             Component* p = c.get();
             if (p->IsDestroyPending()) continue;
@@ -138,8 +125,7 @@ void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::ve
                 if (!layout) layout = static_cast<VerticalLayoutGroup*>(p);
             } else if (p->IsEnabled() &&
                        ((work.visuals && ComponentAs<Selectable>(p)) || (lists && ComponentAs<Graphic>(p)))) {
-                if (shownCount < kShownHere) shown[shownCount++] = p;
-                else moreShown = true;
+                shown.push_back(p);
             }
         }
 
@@ -176,12 +162,7 @@ void UiEventSystem::Walk(Canvas& root, GroupState above, PassWork& work, glm::ve
                         work.top = g;
                 }
         };
-        if (!moreShown) {
-            for (size_t i = 0; i < shownCount; ++i) show(shown[i]);
-        } else {
-            for (const auto& c : o.Components())
-                if (!c->IsDestroyPending() && c->IsEnabled()) show(c.get());
-        }
+        for (Component* c : shown) show(c);
 
         const std::vector<Transform*>& children = t.Children();
         for (size_t i = children.size(); i-- > 0;) toVisit.push_back({children[i], rt, state, stacking});

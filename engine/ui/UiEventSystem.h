@@ -62,8 +62,6 @@ public:
 
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);
-    // A rectangle woke: the next pass will meet its object among others that are new to it.
-    void NoteWoken(const GameObject& object);
 
 private:
     enum class Source { None, Touch, Mouse };
@@ -100,19 +98,18 @@ private:
     };
     void Pass(PassWork& work);
     // Depth first, parents before children, siblings in order.
-    void Walk(Canvas& root, GroupState above, PassWork& work, glm::vec2 screen, WalkTrail::Follower& last,
-              WalkTrail::Follower& fresh);
+    void Walk(Canvas& root, GroupState above, PassWork& work, glm::vec2 screen, WalkTrail::Follower& last);
     Pointer ReadPointer() const;
     static GameObject* PressTargetFor(Graphic* hit);
     static void Send(GameObject& target, int kind, const PointerEventData& e);
 
     std::vector<CanvasEntry> canvases;
-    std::vector<Canvas*> roots;  // reused by every pass, as are the two below
+    std::vector<Canvas*> roots;  // reused by every pass, as are the three below
     std::vector<Visit> toVisit;
     std::vector<GroupStacking> stackings;
-    // What the last pass read, for this one to fetch ahead, and what it reads, for the next;
-    // the rectangles that woke since the last pass, in waking order (a list just filled).
-    WalkTrail trail, lastTrail, woken, wokenFollowed;
+    std::vector<Component*> shown;  // the selectables and graphics of the object being walked
+    // What the last pass read, for this one to fetch ahead, and what it reads, for the next.
+    WalkTrail trail, lastTrail;
     // A pass that meets the last one's objects one after the other keeps its trail instead of
     // taking it again, up to a number of passes (a component added, a list of children grown can
     // move an object's memory without changing which objects the pass meets).
