@@ -22,6 +22,10 @@ thread_local void* claimable = nullptr;
 
 // An object made by `new` starts its slot (its Object part comes first) and takes the slot's
 // token. Any other (on the stack, a member, an Object part that is not first) gets one alone.
+// The hand-over fails safe: should another engine object be made between this `new` and this
+// constructor (in an argument of a base's constructor, say), this one finds the slot no longer
+// claimable and takes a token alone; its slot keeps the token Allocate wrote and goes back when
+// it is deleted, as any slot does.
 Object::Object() : token(nullptr), instanceId(NextId()) {
     if (this == claimable) {
         claimable = nullptr;

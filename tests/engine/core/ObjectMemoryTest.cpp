@@ -40,6 +40,16 @@ struct Outer {
     Plain inner;
 };
 
+// An engine object made while another is being made: in the argument of the other's base
+// constructor, after the other's `new` and before its Object part is built.
+struct HoldsOne : Object {
+    explicit HoldsOne(Object* made) : held(made) {}
+    std::unique_ptr<Object> held;
+};
+struct MakesOneFirst : HoldsOne {
+    MakesOneFirst() : HoldsOne(new Plain()) {}
+};
+
 struct Throwing : Object {
     Throwing() { throw std::runtime_error("refused"); }
 };
@@ -81,6 +91,14 @@ std::vector<Kind> Kinds() {
         {"Object part not first", [] {
              auto* o = new Mixed();
              return std::pair<Object*, std::function<void()>>{o, [o] { delete o; }};
+         }},
+        {"made while another was being made", [] {
+             auto* o = new MakesOneFirst();
+             return std::pair<Object*, std::function<void()>>{o, [o] { delete o; }};
+         }},
+        {"the one made meanwhile", [] {
+             auto owner = std::make_shared<std::unique_ptr<MakesOneFirst>>(std::make_unique<MakesOneFirst>());
+             return std::pair<Object*, std::function<void()>>{(*owner)->held.get(), [owner] { owner->reset(); }};
          }},
         {"member of another type", [] {
              auto outer = std::make_shared<std::unique_ptr<Outer>>(std::make_unique<Outer>());
