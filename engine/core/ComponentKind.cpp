@@ -9,7 +9,6 @@
 namespace engine::detail {
 namespace {
 struct KindEntry {
-    std::atomic<std::uint8_t> moments{kMomentsAll};
     std::atomic<const TypeInfo*> info{nullptr};
     std::atomic<UpdateCall> update{VirtualUpdate};
     bool exact = false;
@@ -28,6 +27,8 @@ KindTable& Table() {
 }
 }  // namespace
 
+std::atomic<std::uint8_t> undeclaredMoments[kMaxKinds];
+
 void VirtualUpdate(Component& c) { c.Update(); }
 
 int KindFor(const std::type_info& type, std::uint8_t moments, bool exact, UpdateCall update) {
@@ -39,17 +40,13 @@ int KindFor(const std::type_info& type, std::uint8_t moments, bool exact, Update
     if (kind < kMaxKinds) {
         KindEntry& e = t.entries[kind];
         if (fresh || (exact && !e.exact)) {
-            e.moments.store(exact ? moments : static_cast<std::uint8_t>(kMomentsAll), std::memory_order_relaxed);
+            undeclaredMoments[kind].store(exact ? static_cast<std::uint8_t>(kMomentsAll & ~moments) : 0,
+                                          std::memory_order_relaxed);
             e.update.store(exact ? update : VirtualUpdate, std::memory_order_relaxed);
             e.exact = exact;
         }
     }
     return kind;
-}
-
-std::uint8_t MomentsOf(int kind) {
-    if (kind <= 0 || kind >= kMaxKinds) return kMomentsAll;
-    return Table().entries[kind].moments.load(std::memory_order_relaxed);
 }
 
 UpdateCall UpdateCallOf(int kind) {

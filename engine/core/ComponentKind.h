@@ -12,11 +12,14 @@ class GameObject;
 struct TypeInfo;
 
 // The per-frame moments a component type may take; only types that declare one are listed for it.
+// Start has no list: a type that declares neither Start nor Update is never queued for the start
+// phase, since its Start would do nothing and nothing else reads whether it ran.
 enum Moment : std::uint8_t {
     kMomentUpdate = 1,
     kMomentFocus = 2,
     kMomentLowMemory = 4,
-    kMomentsAll = 7,
+    kMomentStart = 8,
+    kMomentsAll = 15,
 };
 constexpr int kMomentListCount = 3;
 
@@ -34,7 +37,6 @@ void VirtualUpdate(Component& c);  // through the virtual table: for a type know
 // The number of a concrete type. `moments` is what it declares; `exact` says whether that was
 // read from the type itself (a type first met only through a base pointer is taken to declare all).
 int KindFor(const std::type_info& type, std::uint8_t moments, bool exact, UpdateCall update = VirtualUpdate);
-std::uint8_t MomentsOf(int kind);
 UpdateCall UpdateCallOf(int kind);
 const TypeInfo* InfoOfKind(int kind);
 void AttachInfo(int kind, const TypeInfo* info);
@@ -44,6 +46,11 @@ void AttachInfo(int kind, const TypeInfo* info);
 template <class T>
 constexpr bool DeclaresUpdate() {
     if constexpr (requires { &T::Update; }) return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    else return true;
+}
+template <class T>
+constexpr bool DeclaresStart() {
+    if constexpr (requires { &T::Start; }) return !std::is_same_v<decltype(&T::Start), void (Component::*)()>;
     else return true;
 }
 template <class T>
@@ -61,7 +68,16 @@ constexpr bool DeclaresLowMemory() {
 template <class T>
 constexpr std::uint8_t DeclaredMoments() {
     return static_cast<std::uint8_t>((DeclaresUpdate<T>() ? kMomentUpdate : 0) | (DeclaresFocus<T>() ? kMomentFocus : 0) |
-                                     (DeclaresLowMemory<T>() ? kMomentLowMemory : 0));
+                                     (DeclaresLowMemory<T>() ? kMomentLowMemory : 0) |
+                                     (DeclaresStart<T>() ? kMomentStart : 0));
+}
+
+// The moments each kind does not declare, read for every component a tree attaches, so kept
+// apart from the rest of the table: one load. Zero (declares all) until the kind is numbered.
+extern std::atomic<std::uint8_t> undeclaredMoments[kMaxKinds];
+inline std::uint8_t MomentsOf(int kind) {
+    if (kind <= 0 || kind >= kMaxKinds) return kMomentsAll;
+    return static_cast<std::uint8_t>(kMomentsAll & ~undeclaredMoments[kind].load(std::memory_order_relaxed));
 }
 
 // A kind number stands for exactly one dynamic type, so T's Update can be named outright (the

@@ -254,19 +254,24 @@ GameObject* Runtime::AddRoot(std::unique_ptr<GameObject> object, Scene* scene) {
 }
 
 void Runtime::Attach(GameObject& o) {
-    // Registers the subtree, then wakes whatever is active.
-    std::vector<GameObject*> fresh;
+    // Registers the subtree in one walk, then wakes whatever is active: every component is listed
+    // before the first Awake, so one that an Awake adds is listed after the whole tree.
     o.VisitDown(true, [&](const GameObject& g) {
         auto& m = const_cast<GameObject&>(g);
         if (!m.live) {
             m.live = true;
-            fresh.push_back(&m);
+            for (auto& c : m.components) List(*c);
         }
         return true;
     });
-    for (GameObject* g : fresh)
-        for (auto& c : g->components) List(*c);
     if (o.ActiveInHierarchy()) Wake(o);
+}
+
+void Runtime::QueueStart(Component& c) {
+    // A type that declares neither Start nor Update has nothing to run in the start phase, and
+    // `started` is read only for the update slot it has no use for: it is not queued (a copied
+    // interface tree of thousands of entries queues none of them).
+    if (!c.started && (detail::MomentsOf(c.kind) & (kMomentStart | kMomentUpdate))) pendingStart.emplace_back(&c);
 }
 
 void Runtime::OnComponentAdded(Component& c) {
@@ -282,7 +287,7 @@ void Runtime::OnComponentAdded(Component& c) {
         c.enabledCalled = true;
         SafeCall(c, "OnEnable", [&] { c.OnEnable(); });
     }
-    if (!c.started) pendingStart.emplace_back(&c);
+    QueueStart(c);
 }
 
 void Runtime::Wake(GameObject& o) {
@@ -299,7 +304,7 @@ void Runtime::Wake(GameObject& o) {
             c->enabledCalled = true;
             SafeCall(*c, "OnEnable", [&] { c->OnEnable(); });
         }
-        if (!c->started) pendingStart.emplace_back(c);
+        QueueStart(*c);
     }
     for (size_t i = 0; i < o.childObjects.size(); ++i) {
         GameObject* child = o.childObjects[i].get();
@@ -340,7 +345,7 @@ void Runtime::OnEnabledChanged(Component& c) {
         }
         c.enabledCalled = true;
         SafeCall(c, "OnEnable", [&] { c.OnEnable(); });
-        if (!c.started) pendingStart.emplace_back(&c);
+        QueueStart(c);
     } else if (!c.enabled && c.enabledCalled) {
         c.enabledCalled = false;
         SafeCall(c, "OnDisable", [&] { c.OnDisable(); });

@@ -248,6 +248,7 @@ private:
     // enabled, a pending destroy or its object's activeInHierarchy changes.
     void RefreshUpdate(Component& c);
     static bool DueUpdate(const Component& c);
+    void QueueStart(Component& c);  // for the next start phase, if it has not started
     std::vector<Ref<Component>> pendingStart;
     std::vector<Ref<Component>> startBatch;  // the start phase's working list
     std::vector<Object*> destroyQueue;
