@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/DirectField.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -61,6 +62,7 @@ struct FieldInfo {
     std::function<bool(void* self, const Json& value, LoadContext& ctx, const std::string& path)> read;
     std::function<Json(const void* self)> write;
     std::function<void(const void* from, void* to, const CopyMap& map)> copy;
+    DirectField direct;  // plain records' scalars and texts
 };
 
 struct TypeInfo {
@@ -509,6 +511,7 @@ public:
         f.copy = [member](const void* from, void* to, const CopyMap& map) {
             detail::CopyValue(static_cast<const T*>(from)->*member, static_cast<T*>(to)->*member, map);
         };
+        if constexpr (!std::is_base_of_v<Component, T>) f.direct = detail::DirectFieldOf<T>(member);
         Replace(info.fields, std::move(f));
         return *this;
     }
@@ -540,6 +543,7 @@ public:
         const TypeInfo& base = TypeOf<B>();
         for (const FieldInfo& bf : base.fields) {
             FieldInfo f = bf;
+            f.direct = {};  // the offset was the base's
             auto read = bf.read;
             auto write = bf.write;
             auto copy = bf.copy;

@@ -1,6 +1,8 @@
 #include "engine/storage/StoredList.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace engine::detail {
@@ -13,8 +15,9 @@ namespace {
 // the one that explains a fault, so both readers agree on every text.
 class QuickReader {
 public:
-    QuickReader(std::string_view text, const TypeInfo& record, void* list, void* (*append)(void*))
-        : text(text), record(record), list(list), append(append), ctx("json") {
+    QuickReader(std::string_view text, const TypeInfo& record, void* list, void* (*append)(void*),
+                void (*reserve)(void*, std::size_t))
+        : text(text), record(record), list(list), append(append), reserve(reserve), ctx("json") {
         ctx.resolvesReferences = false;
     }
 
@@ -26,8 +29,8 @@ public:
         if (!Take('}')) {
             do {
                 SkipBlanks();
-                std::string key;
-                if (!ReadString(key) || !Colon()) return false;
+                std::string_view key;
+                if (!ReadName(key) || !Colon()) return false;
                 if (key == "list") {
                     if (sawList) return false;  // the careful reader keeps the last one
                     sawList = true;
@@ -52,9 +55,19 @@ private:
         if (!Take('[')) return false;
         SkipBlanks();
         if (Take(']')) return true;
+        bool first = true;
         do {
             SkipBlanks();
+            const size_t start = at;
             if (!ReadRecord(append(list))) return false;
+            if (first && reserve) {
+                // Records of one list are much alike: the first one's length tells about how
+                // many follow, and the list is not moved again and again as it grows.
+                const size_t length = at - start + 1;
+                const size_t more = (text.size() - at) / length;
+                reserve(list, 1 + more + more / 8);
+            }
+            first = false;
             SkipBlanks();
         } while (Take(','));
         return Take(']');
@@ -67,8 +80,8 @@ private:
         size_t next = 0;  // members usually come in declaration order
         do {
             SkipBlanks();
-            std::string key;
-            if (!ReadString(key) || !Colon()) return false;
+            std::string_view key;
+            if (!ReadName(key) || !Colon()) return false;
             const FieldInfo* field = nullptr;
             if (next < record.fields.size() && record.fields[next].name == key) field = &record.fields[next];
             else field = record.FindField(key);
@@ -76,12 +89,44 @@ private:
                 if (!SkipValue(kRecordDepth)) return false;  // unknown members are ignored
             } else {
                 next = static_cast<size_t>(field - record.fields.data()) + 1;
-                Json value;
-                if (!ReadValue(value) || !field->read(out, value, ctx, kNoPath)) return false;
+                if (!ReadField(*field, out)) return false;
             }
             SkipBlanks();
         } while (Take(','));
         return Take('}');
+    }
+
+    // Scalars and texts go straight into the record where the field says where it lies; they are
+    // taken only where the field's codec takes the same value, anything else is a fault here.
+    // Other members are read into a value that the field reads.
+    bool ReadField(const FieldInfo& field, void* out) {
+        const DirectField& direct = field.direct;
+        switch (direct.kind) {
+            case DirectField::Kind::String:
+                return ReadText(*static_cast<std::string*>(direct.In(out)));
+            case DirectField::Kind::Bool:
+                if (Word("true")) return *static_cast<bool*>(direct.In(out)) = true, true;
+                if (Word("false")) return *static_cast<bool*>(direct.In(out)) = false, true;
+                return false;
+            case DirectField::Kind::Integer:
+                return ReadWhole(direct, out);
+            case DirectField::Kind::Enum:
+                if (at < text.size() && text[at] == '"') {
+                    std::string_view name;
+                    if (!ReadName(name)) return false;
+                    for (auto& [known, value] : *direct.names)
+                        if (known == name) {
+                            direct.store(direct.In(out), value);
+                            return true;
+                        }
+                    return false;
+                }
+                return ReadWhole(direct, out);
+            case DirectField::Kind::None:
+                break;
+        }
+        Json value;
+        return ReadValue(value) && field.read(out, value, ctx, kNoPath);
     }
 
     // A member's value: scalars directly, arrays and objects through the document parser.
@@ -90,11 +135,19 @@ private:
         const char c = text[at];
         if (c == '"') {
             std::string s;
-            if (!ReadString(s)) return false;
+            if (!ReadText(s)) return false;
             value = std::move(s);
             return true;
         }
-        if (c == '-' || (c >= '0' && c <= '9')) return ReadInteger(value);
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            bool negative = false;
+            std::uint64_t magnitude = 0;
+            if (!ReadInteger(negative, magnitude)) return false;
+            // As the document parser keeps them: a number without a sign is unsigned.
+            if (negative) value = -static_cast<std::int64_t>(magnitude);
+            else value = magnitude;
+            return true;
+        }
         if (Word("true")) return value = true, true;
         if (Word("false")) return value = false, true;
         if (Word("null")) return value = nullptr, true;
@@ -108,6 +161,11 @@ private:
         if (at >= text.size()) return false;
         const char c = text[at];
         if (c == '[' || c == '{') return ParseNested(ignored, depthAround);
+        if (c == '"') {
+            std::string_view raw;
+            bool escaped = false;
+            return ScanString(raw, escaped);
+        }
         if (c == '-' || (c >= '0' && c <= '9')) {
             const size_t start = at;
             while (at < text.size() && std::string_view("+-.0123456789eE").find(text[at]) != std::string_view::npos) ++at;
@@ -131,66 +189,144 @@ private:
         return ParseJson(text.substr(start, at - start), value, why, JsonRecord::kMaxDepth - depthAround);
     }
 
-    bool ReadInteger(Json& value) {
-        const bool negative = Take('-');
+    // An integer as JSON writes it: no leading zero, no fraction or exponent, and not more digits
+    // than always fit.
+    bool ReadInteger(bool& negative, std::uint64_t& magnitude) {
+        negative = Take('-');
         const size_t first = at;
-        std::uint64_t magnitude = 0;
+        magnitude = 0;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
             magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[at] - '0');
             ++at;
         }
         const size_t digits = at - first;
-        // No digits, a leading zero, more digits than always fit, or a fraction or exponent.
         if (digits == 0 || digits > 18 || (digits > 1 && text[first] == '0')) return false;
-        if (at < text.size() && (text[at] == '.' || text[at] == 'e' || text[at] == 'E')) return false;
-        // As the document parser keeps them: a number without a sign is unsigned.
-        if (negative) value = -static_cast<std::int64_t>(magnitude);
-        else value = magnitude;
+        return !(at < text.size() && (text[at] == '.' || text[at] == 'e' || text[at] == 'E'));
+    }
+
+    // An integer in the field's range, compared as the codec compares it before narrowing.
+    bool ReadWhole(const DirectField& direct, void* out) {
+        bool negative = false;
+        std::uint64_t magnitude = 0;
+        if (!ReadInteger(negative, magnitude)) return false;
+        std::int64_t whole = static_cast<std::int64_t>(magnitude);
+        if (negative) {
+            whole = -whole;
+            if (whole < direct.lo || (whole >= 0 && static_cast<std::uint64_t>(whole) > direct.hi)) return false;
+        } else if (magnitude > direct.hi) {
+            return false;
+        }
+        direct.store(direct.In(out), whole);
         return true;
     }
 
-    // A string without \u escapes, in well-formed UTF-8 and without control characters.
-    bool ReadString(std::string& out) {
+    // A text into out, made at its exact length as the document parser's copy is.
+    bool ReadText(std::string& out) {
+        std::string_view raw;
+        bool escaped = false;
+        if (!ScanString(raw, escaped)) return false;
+        if (escaped) {
+            scratch.clear();
+            Unescape(raw, scratch);
+            raw = scratch;
+        }
+        out = std::string(raw);
+        return true;
+    }
+
+    // A member or enum name: the text itself where it holds no escape, else decoded into scratch
+    // (valid until the next name or text is read).
+    bool ReadName(std::string_view& name) {
+        bool escaped = false;
+        if (!ScanString(name, escaped)) return false;
+        if (escaped) {
+            scratch.clear();
+            Unescape(name, scratch);
+            name = scratch;
+        }
+        return true;
+    }
+
+    // A string without \u escapes, in well-formed UTF-8 and without control characters: raw is
+    // what stands between its quotes, which holds an escape where escaped is set.
+    bool ScanString(std::string_view& raw, bool& escaped) {
         if (!Take('"')) return false;
-        while (at < text.size()) {
-            const size_t runStart = at;
-            while (at < text.size()) {
-                const auto c = static_cast<unsigned char>(text[at]);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++at;
-            }
-            out.append(text.data() + runStart, at - runStart);
+        const size_t start = at;
+        escaped = false;
+        while (true) {
+            SkipPlainAscii();
             if (at >= text.size()) return false;
             const auto c = static_cast<unsigned char>(text[at]);
             if (c == '"') {
+                raw = text.substr(start, at - start);
                 ++at;
                 return true;
             }
             if (c < 0x20) return false;
             if (c == '\\') {
-                if (++at >= text.size()) return false;
-                char decoded;
-                switch (text[at]) {
-                    case '"': decoded = '"'; break;
-                    case '\\': decoded = '\\'; break;
-                    case '/': decoded = '/'; break;
-                    case 'b': decoded = '\b'; break;
-                    case 'f': decoded = '\f'; break;
-                    case 'n': decoded = '\n'; break;
-                    case 'r': decoded = '\r'; break;
-                    case 't': decoded = '\t'; break;
-                    default: return false;
-                }
-                out += decoded;
+                if (++at >= text.size() || Unescaped(text[at]) == 0) return false;
+                escaped = true;
                 ++at;
                 continue;
             }
             const size_t n = Utf8Sequence(at);
             if (n == 0) return false;
-            out.append(text.data() + at, n);
             at += n;
         }
-        return false;
+    }
+
+    // The character an escape letter stands for; 0 for one this reader does not decode.
+    static char Unescaped(char letter) {
+        switch (letter) {
+            case '"': return '"';
+            case '\\': return '\\';
+            case '/': return '/';
+            case 'b': return '\b';
+            case 'f': return '\f';
+            case 'n': return '\n';
+            case 'r': return '\r';
+            case 't': return '\t';
+            default: return 0;
+        }
+    }
+
+    // raw as ScanString found it: each backslash is followed by a letter Unescaped decodes.
+    static void Unescape(std::string_view raw, std::string& out) {
+        size_t from = 0;
+        for (size_t slash = raw.find('\\'); slash != std::string_view::npos; slash = raw.find('\\', from)) {
+            out.append(raw.data() + from, slash - from);
+            out += Unescaped(raw[slash + 1]);
+            from = slash + 2;
+        }
+        out.append(raw.data() + from, raw.size() - from);
+    }
+
+    // Past printable ASCII other than a quote or a backslash, eight bytes at a time.
+    void SkipPlainAscii() {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        while (at + 8 <= text.size()) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, text.data() + at, 8);
+            const std::uint64_t quote = w ^ (ones * '"'), slash = w ^ (ones * '\\');
+            // A byte's high bit is set for a zero byte of quote or slash, a byte below 0x20 or
+            // one from 0x80: exactly for the first such byte, perhaps also for later ones.
+            const std::uint64_t stops =
+                (((quote - ones) & ~quote) | ((slash - ones) & ~slash) | ((w - ones * 0x20) & ~w) | w) & highs;
+            if (stops == 0) {
+                at += 8;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                at += static_cast<size_t>(std::countr_zero(stops)) / 8;
+                return;
+            }
+            break;
+        }
+        while (at < text.size()) {
+            const auto c = static_cast<unsigned char>(text[at]);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return;
+            ++at;
+        }
     }
 
     // Length of the well-formed UTF-8 sequence at i (no overlong forms, no surrogates, nothing
@@ -244,13 +380,16 @@ private:
     const TypeInfo& record;
     void* list;
     void* (*append)(void*);
+    void (*reserve)(void*, std::size_t);
     LoadContext ctx;
+    std::string scratch;  // a name or text with escapes, decoded
 };
 
 }  // namespace
 
-bool ReadStoredListQuickly(std::string_view text, const TypeInfo& record, void* list, void* (*append)(void* list)) {
-    return QuickReader(text, record, list, append).ReadDocument();
+bool ReadStoredListQuickly(std::string_view text, const TypeInfo& record, void* list, void* (*append)(void* list),
+                           void (*reserve)(void* list, std::size_t count)) {
+    return QuickReader(text, record, list, append, reserve).ReadDocument();
 }
 
 }  // namespace engine::detail

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,11 @@ struct StoredListDoc {
 
 namespace detail {
 // Reads a text of the plain stored form into list (through append, which adds one default record
-// and returns it) in one pass, without building a document; false, with list in any state, when
-// the text is anything else or holds a fault, which the careful reader then explains.
-bool ReadStoredListQuickly(std::string_view text, const TypeInfo& record, void* list, void* (*append)(void* list));
+// and returns it; reserve, if given, makes room for about count records) in one pass, without
+// building a document; false, with list in any state, when the text is anything else or holds a
+// fault, which the careful reader then explains.
+bool ReadStoredListQuickly(std::string_view text, const TypeInfo& record, void* list, void* (*append)(void* list),
+                           void (*reserve)(void* list, std::size_t count) = nullptr);
 }  // namespace detail
 
 class StoredList {
@@ -50,7 +53,11 @@ public:
         // A long list is read in one pass; only a text that is not in the plain stored form (or
         // is faulty) is parsed into a document, which checks and explains everything.
         std::vector<T> quick;
-        if (detail::ReadStoredListQuickly(text, TypeOf<T>(), &quick, &AppendRecord<T>)) return quick;
+        if (detail::ReadStoredListQuickly(text, TypeOf<T>(), &quick, &AppendRecord<T>, &ReserveRecords<T>)) {
+            // Room made for records that did not come (the first one was unlike the rest) is given back.
+            if (quick.capacity() > 2 * quick.size() + 16) quick.shrink_to_fit();
+            return quick;
+        }
         return FromTextCarefully<T>(key, text, error);
     }
     // The same through a parsed document, whatever the text.
@@ -79,6 +86,10 @@ private:
     template <class T>
     static void* AppendRecord(void* list) {
         return &static_cast<std::vector<T>*>(list)->emplace_back();
+    }
+    template <class T>
+    static void ReserveRecords(void* list, std::size_t count) {
+        static_cast<std::vector<T>*>(list)->reserve(count);
     }
 };
 

@@ -147,4 +147,93 @@ TEST_F(StoredListTest, TheOnePassReaderAgreesWithTheDocumentParserOnEveryText) {
     EXPECT_EQ(*first, (std::vector<Entry>{{"Ann Lee", 2, true, Kind::Large, {1, 2}}, {"Bo", -3, false, Kind::Small, {}}}));
 }
 
+// Texts, whole numbers, names and flags go straight into the record in one pass: each character
+// kind at every place of texts around the reader's eight-byte steps, the edges of every range and
+// every wrong kind of value, compared with what the document parser reads.
+TEST_F(StoredListTest, TheOnePassReaderWritesMembersAsTheDocumentParserReadsThem) {
+    RegisterEnumSequence<Kind>({"Small", "Large"});
+    struct Case {
+        std::string members;  // of the one record
+        bool quick;
+        bool list;
+    };
+    std::vector<Case> cases = {
+        {R"("count":2147483647)", true, true},
+        {R"("count":-2147483648)", true, true},
+        {R"("count":-0)", true, true},
+        {R"("count":2147483648)", false, false},
+        {R"("count":-2147483649)", false, false},
+        {R"("count":true)", false, false},
+        {R"("count":"1")", false, false},
+        {R"("count":null)", false, false},
+        {R"("kind":"Large")", true, true},
+        {R"("kind":1,"kind":"Small")", true, true},
+        {R"("kind":-7)", true, true},
+        {R"("kind":2147483648)", false, false},
+        {R"("kind":"large")", false, false},
+        {R"("kind":"Lar\/ge")", false, false},
+        {R"("kind":"\u004carge")", false, true},
+        {R"("kind":false)", false, false},
+        {R"("done":true,"done":false)", true, true},
+        {R"("done":1)", false, false},
+        {R"("done":"true")", false, false},
+        {R"("done":null)", false, false},
+        {R"("name":"short","name":"a text longer than a short string holds")", true, true},
+        {R"("name":null)", false, false},
+        {R"("name":5)", false, false},
+        {R"("name":["a"])", false, false},
+        {R"("na\/me":"x","\"count\"":3,"name":"y")", true, true},
+        {R"("n\u0061me":"x")", false, true},
+    };
+    struct Piece {
+        std::string text;
+        bool quick;
+        bool list;
+    };
+    const Piece pieces[] = {
+        {"\\\"", true, true},  {"\\\\", true, true}, {"\\/", true, true},        {"\\b\\f\\n\\r\\t", true, true},
+        {"\xC3\xA9", true, true}, {"\xE2\x82\xAC", true, true}, {"\xF0\x9F\x98\x80", true, true}, {"\x7F ~", true, true},
+        {"\\u0041", false, true}, {"\x1F", false, false}, {"\xC3", false, false}, {"\x80", false, false},
+        {"\xED\xBF\xBF", false, false}, {"\\x", false, false},
+    };
+    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 24})
+        for (const Piece& p : pieces)
+            for (size_t place = 0; place <= length; ++place)
+                cases.push_back({"\"name\":\"" + std::string(place, 'a') + p.text + std::string(length - place, 'b') + "\"",
+                                 p.quick, p.list});
+    for (const Case& c : cases) {
+        const std::string text = R"({"list":[{"count":1},{)" + c.members + "}]}";
+        SCOPED_TRACE(text);
+        std::vector<Entry> quick;
+        const bool read = detail::ReadStoredListQuickly(text, TypeOf<Entry>(), &quick, [](void* l) -> void* {
+            return &static_cast<std::vector<Entry>*>(l)->emplace_back();
+        });
+        std::string why;
+        const auto careful = StoredList::FromTextCarefully<Entry>("Entries", text, &why);
+        EXPECT_EQ(read, c.quick);
+        ASSERT_EQ(careful.has_value(), c.list) << why;
+        if (read) {
+            EXPECT_EQ(quick, *careful);
+        }
+        const auto loaded = StoredList::FromText<Entry>("Entries", text);
+        ASSERT_EQ(loaded.has_value(), c.list);
+        if (loaded) {
+            EXPECT_EQ(*loaded, *careful);
+        }
+    }
+}
+
+// Room is made for the list from its first record's length: lists whose first record is much
+// shorter or longer than the rest are read whole all the same.
+TEST_F(StoredListTest, ListsOfUnevenRecordsAreReadWhole) {
+    for (const bool shortFirst : {true, false}) {
+        std::vector<Entry> list(300);
+        for (size_t i = 0; i < list.size(); ++i) list[i].name = std::string(i == 0 ? (shortFirst ? 0 : 4000) : 400, 'x') + std::to_string(i);
+        StoredList::Save("Entries", list);
+        const auto back = StoredList::Load<Entry>("Entries");
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, list);
+    }
+}
+
 }  // namespace
