@@ -83,7 +83,7 @@ private:
             std::string_view key;
             if (!ReadName(key) || !Colon()) return false;
             const FieldInfo* field = nullptr;
-            if (next < record.fields.size() && record.fields[next].name == key) field = &record.fields[next];
+            if (next < record.fields.size() && Same(record.fields[next].name, key)) field = &record.fields[next];
             else field = record.FindField(key);
             if (!field) {
                 if (!SkipValue(kRecordDepth)) return false;  // unknown members are ignored
@@ -347,9 +347,25 @@ private:
         return 0;
     }
 
+    // Names and words are short: compared here, eight bytes at a time, rather than by a library
+    // call for every member.
+    static bool Same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        size_t i = 0;
+        for (; i + 8 <= a.size(); i += 8) {
+            std::uint64_t x = 0, y = 0;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) return false;
+        }
+        for (; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
     // What follows a word must be a separator, so "truex" is refused there.
     bool Word(std::string_view word) {
-        if (text.substr(at, word.size()) != word) return false;
+        if (!Same(text.substr(at, word.size()), word)) return false;
         at += word.size();
         return true;
     }
