@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/core/ObjectCopy.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/storage/Settings.h"
@@ -47,7 +48,7 @@ void ClientMessagesHandler::LoadStoredList() {
                          std::to_string(clientMessages.size()) + " messages is used");
 }
 
-CrimeMailBtn* ClientMessagesHandler::AddButton(const engine::GameObject& prototype, std::size_t index, std::int32_t id) {
+CrimeMailBtn* ClientMessagesHandler::AddButton(const engine::ObjectCopyPlan& prototype, std::size_t index, std::int32_t id) {
     engine::GameObject* copy = engine::Resources::Instantiate(prototype, contentTransform.Get());
     if (!copy) return nullptr;  // Instantiate has said why
     auto* button = copy->GetComponent<CrimeMailBtn>();
@@ -80,12 +81,15 @@ void ClientMessagesHandler::SetUI() {
         } else if (!prototype->GetComponent<CrimeMailBtn>()) {
             engine::Log::Error("ClientMessagesHandler on '" + GetGameObject().Name() + "': template '" +
                                crimeMailBtnTemplate + "' has no CrimeMailBtn on its root; no mail buttons are made");
+        } else if (const engine::ObjectCopyPlan plan(*prototype); !plan.Ok()) {
+            // Every copy would fail the same way: it is told once.
+            engine::Log::Error("Could not copy '" + prototype->Name() + "': " + plan.Error());
         } else {
             // The list is arranged once, after the last button, not once per button.
             engine::VerticalLayoutGroup::Batch batch(contentTransform->GetGameObject());
             for (bool completed : {false, true})
                 for (std::size_t i = 0; i < clientMessages.size(); ++i)
-                    if (clientMessages[i].isCompleted == completed) AddButton(*prototype, i, idOf[i]);
+                    if (clientMessages[i].isCompleted == completed) AddButton(plan, i, idOf[i]);
         }
     }
     if (contentTransform->ChildCount() == 0) return;

@@ -11,6 +11,10 @@
 #include "game/CrimeMailBtn.h"
 #include "game/Singleton.h"
 
+namespace engine {
+class ObjectCopyPlan;
+}
+
 namespace game {
 
 // The mail screen of the gameplay scene: one button per client message (open jobs first, then
@@ -66,8 +70,8 @@ public:
 private:
     void LoadStoredList();
     // One mail button for the message at `index`, opening level `id`: a copy of the built
-    // template; null (logged) when it cannot be copied.
-    CrimeMailBtn* AddButton(const engine::GameObject& prototype, std::size_t index, std::int32_t id);
+    // template made from its plan; null (logged) when it cannot be copied.
+    CrimeMailBtn* AddButton(const engine::ObjectCopyPlan& prototype, std::size_t index, std::int32_t id);
     void ShowMarker(const std::vector<engine::Ref<engine::GameObject>>& markers, int value, const char* what);
 };
 

@@ -313,15 +313,6 @@ void CopyBindings(const std::vector<PersistentCall>& from, std::vector<Persisten
 
 }  // namespace detail
 
-Object* CopyMap::Find(const Object* original) const {
-    if (!sorted) {
-        std::sort(copies.begin(), copies.end());
-        sorted = true;
-    }
-    auto it = std::lower_bound(copies.begin(), copies.end(), original, [](const auto& e, const Object* o) { return e.first < o; });
-    return it != copies.end() && it->first == original ? it->second : nullptr;
-}
-
 void PersistentCall::Call(const OperationArg* dynamicArg) const {
     if (activeTarget) {
         const OperationArg& a = dynamicArg ? *dynamicArg : fixed;

@@ -26,23 +26,34 @@ using Json = nlohmann::ordered_json;  // members keep their order when written
 class LoadContext;
 
 // While a copy of an object tree is made: each original object and component to its copy. A
-// reference to something outside the tree keeps its target. Every pair is added before the first
-// look-up, which sorts them once.
+// reference to something outside the tree keeps its target. The originals are sorted once, where
+// the copies' plan is made (see ObjectCopyPlan); each copy brings its own table of copies.
 class CopyMap {
 public:
-    void Add(const Object* original, Object* copy) {
-        copies.emplace_back(original, copy);
-        sorted = false;
-    }
-    Object* Find(const Object* original) const;
-    void Clear() {
-        copies.clear();
-        sorted = true;
+    struct Entry {
+        const Object* original;
+        std::uint32_t slot;  // where its copy is in the table
+    };
+    CopyMap(const Entry* sorted, std::size_t count, Object* const* copies) : entries(sorted), size(count), table(copies) {}
+    Object* Find(const Object* original) const {
+        const Entry* lo = entries;
+        std::size_t n = size;
+        while (n > 0) {
+            const std::size_t half = n / 2;
+            if (lo[half].original < original) {
+                lo += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        return lo != entries + size && lo->original == original ? table[lo->slot] : nullptr;
     }
 
 private:
-    mutable std::vector<std::pair<const Object*, Object*>> copies;
-    mutable bool sorted = true;
+    const Entry* entries;
+    std::size_t size;
+    Object* const* table;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String, Object };
@@ -57,12 +68,23 @@ struct Operation {
 
 // One serialised field: read from scene or record JSON, written back for records, and copied
 // from one object to another (references into a copied tree follow the copy).
+struct TypeInfo;
 struct FieldInfo {
+    // How a copy of the field is made, for plans that copy one object many times: the bytes (a
+    // trivially copyable value with nothing to point into the copy), a text assigned, a nested
+    // plain record field by field (through its own fields), or the copy handler.
+    enum class CopyAs : std::uint8_t { Handler, Bytes, Text, Record };
+
     std::string name;
     std::function<bool(void* self, const Json& value, LoadContext& ctx, const std::string& path)> read;
     std::function<Json(const void* self)> write;
     std::function<void(const void* from, void* to, const CopyMap& map)> copy;
     DirectField direct;  // plain records' scalars and texts
+    // Where the field is inside self; empty for a field whose place is not known.
+    std::function<const void*(const void* self)> place;
+    std::size_t size = 0;
+    CopyAs copyAs = CopyAs::Handler;
+    const TypeInfo& (*record)() = nullptr;  // the nested record's description, for CopyAs::Record
 };
 
 struct TypeInfo {
@@ -381,8 +403,13 @@ struct Codec<Ref<T>> {
             if constexpr (std::is_base_of_v<Object, T>) copy = map.Find(target);
             else copy = map.Find(dynamic_cast<const Object*>(target));
         }
-        if (copy) to = Ref<T>(dynamic_cast<T*>(copy));
-        else to = from;
+        if (!copy) {
+            to = from;
+            return;
+        }
+        // The copy is of the target's own type, so a cast that needs no look-up does.
+        if constexpr (requires(Object* o) { static_cast<T*>(o); }) to = Ref<T>(static_cast<T*>(copy));
+        else to = Ref<T>(dynamic_cast<T*>(copy));
     }
 };
 
@@ -433,6 +460,7 @@ struct Codec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Component,
     static void Copy(const T& from, T& to, const CopyMap& map) {
         for (auto& f : TypeOf<T>().fields) f.copy(&from, &to, map);
     }
+    static constexpr bool kFieldwiseCopy = true;  // Copy is exactly the copy of each field
 };
 
 namespace detail {
@@ -443,6 +471,16 @@ struct MemberTraits<M C::*> {
     using Class = C;
     using Member = M;
 };
+// Only a value whose copy is its bytes is copied as bytes: one with a Copy of its own holds
+// references that follow the copy.
+template <class M>
+constexpr FieldInfo::CopyAs CopyAsFor() {
+    if constexpr (requires { Codec<M>::kFieldwiseCopy; }) return FieldInfo::CopyAs::Record;
+    else if constexpr (requires(const M& f, M& t, const CopyMap& m) { Codec<M>::Copy(f, t, m); }) return FieldInfo::CopyAs::Handler;
+    else if constexpr (std::is_trivially_copyable_v<M> && std::is_trivially_copy_assignable_v<M>) return FieldInfo::CopyAs::Bytes;
+    else if constexpr (std::is_same_v<M, std::string>) return FieldInfo::CopyAs::Text;
+    else return FieldInfo::CopyAs::Handler;
+}
 template <class F>
 struct MethodTraits;
 template <class C, class R, class... A>
@@ -512,6 +550,10 @@ public:
             detail::CopyValue(static_cast<const T*>(from)->*member, static_cast<T*>(to)->*member, map);
         };
         if constexpr (!std::is_base_of_v<Component, T>) f.direct = detail::DirectFieldOf<T>(member);
+        f.place = [member](const void* self) -> const void* { return &(static_cast<const T*>(self)->*member); };
+        f.size = sizeof(M);
+        f.copyAs = detail::CopyAsFor<M>();
+        if constexpr (requires { Codec<M>::kFieldwiseCopy; }) f.record = &TypeOf<M>;
         Replace(info.fields, std::move(f));
         return *this;
     }
@@ -547,6 +589,7 @@ public:
             auto read = bf.read;
             auto write = bf.write;
             auto copy = bf.copy;
+            auto place = bf.place;
             f.read = [read](void* self, const Json& v, LoadContext& ctx, const std::string& path) {
                 return read(static_cast<B*>(static_cast<T*>(self)), v, ctx, path);
             };
@@ -554,6 +597,8 @@ public:
             f.copy = [copy](const void* from, void* to, const CopyMap& map) {
                 copy(static_cast<const B*>(static_cast<const T*>(from)), static_cast<B*>(static_cast<T*>(to)), map);
             };
+            if (place)
+                f.place = [place](const void* self) { return place(static_cast<const B*>(static_cast<const T*>(self))); };
             Replace(info.fields, std::move(f));
         }
         for (const Operation& op : base.operations) Replace(info.operations, Operation(op));

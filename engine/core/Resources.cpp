@@ -139,11 +139,13 @@ GameObject* Resources::Instantiate(const std::string& templateName, Transform* p
     return Place(std::move(built), parent);
 }
 
-GameObject* Resources::Instantiate(const GameObject& original, Transform* parent) {
+GameObject* Resources::Instantiate(const GameObject& original, Transform* parent) { return Instantiate(ObjectCopyPlan(original), parent); }
+
+GameObject* Resources::Instantiate(const ObjectCopyPlan& plan, Transform* parent) {
     std::string error;
-    auto copy = CopyObjectTree(original, error);
+    auto copy = plan.Copy(error);
     if (!copy) {
-        Log::Error("Could not copy '" + original.Name() + "': " + error);
+        Log::Error("Could not copy '" + plan.Original().Name() + "': " + error);
         return nullptr;
     }
     return Place(std::move(copy), parent);

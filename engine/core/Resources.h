@@ -12,6 +12,7 @@
 namespace engine {
 
 class GameObject;
+class ObjectCopyPlan;
 class Transform;
 
 // Files found by name under the asset roots (the first root that has a file wins), and resources
@@ -72,6 +73,8 @@ public:
     // A copy of an object tree (see CopyObjectTree) placed the same way: many instances of one
     // template are copied from one built object faster than each is built from its file.
     static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    // The same from a plan made once for many copies of its original (see ObjectCopyPlan).
+    static GameObject* Instantiate(const ObjectCopyPlan& plan, Transform* parent = nullptr);
     static std::optional<std::filesystem::path> FindTemplate(const std::string& name);
 
 private:
