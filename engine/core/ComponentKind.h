@@ -20,6 +20,7 @@ enum Moment : std::uint8_t {
     kMomentLowMemory = 4,
     kMomentStart = 8,
     kMomentsAll = 15,
+    kMomentsListed = kMomentUpdate | kMomentFocus | kMomentLowMemory,
 };
 constexpr int kMomentListCount = 3;
 

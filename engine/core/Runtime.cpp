@@ -253,14 +253,19 @@ GameObject* Runtime::AddRoot(std::unique_ptr<GameObject> object, Scene* scene) {
     return raw;
 }
 
-void Runtime::Attach(GameObject& o) {
+void Runtime::Attach(GameObject& o, bool placed) {
     // Registers the subtree in one walk, then wakes whatever is active: every component is listed
     // before the first Awake, so one that an Awake adds is listed after the whole tree.
     o.VisitDown(true, [&](const GameObject& g) {
         auto& m = const_cast<GameObject&>(g);
+        if (placed) {
+            m.transform->dirty = true;
+            ++m.transform->version;
+        }
         if (!m.live) {
             m.live = true;
-            for (auto& c : m.components) List(*c);
+            for (auto& c : m.components)
+                if (detail::MomentsOf(c->kind) & kMomentsListed) List(*c);
         }
         return true;
     });

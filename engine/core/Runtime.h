@@ -76,8 +76,9 @@ public:
     void DontDestroyOnLoad(GameObject& object);
     // Attaches a freshly built root object to a scene (the active one by default) and wakes it.
     GameObject* AddRoot(std::unique_ptr<GameObject> object, Scene* scene = nullptr);
-    // Wakes an object that has just become part of the live hierarchy.
-    void Attach(GameObject& object);
+    // Wakes an object that has just become part of the live hierarchy. `placed`: it was just put
+    // under a new parent, and the walk also marks every transform of the tree as moved.
+    void Attach(GameObject& object, bool placed = false);
 
     // Scenes.
     std::vector<BuildEntry>& Build() { return build; }

@@ -221,6 +221,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         }
     }
 
+    Runtime* rt = Runtime::HasCurrent() ? &Runtime::Current() : nullptr;
+    bool parentLive = newParent ? newParent->GetGameObject().live : (me.scene != nullptr && me.live);
+    bool attach = rt && parentLive && !me.live;
     if (worldPositionStays) {
         glm::quat pr = parent ? parent->Rotation() : glm::quat(1, 0, 0, 0);
         glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1);
@@ -229,17 +232,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                                ps.z != 0 ? ws.z / ps.z : ws.z);
         MarkDirty();
         SetPosition(wp);
-    } else {
+    } else if (!attach) {
         MarkDirty();
     }
 
     me.RefreshActiveInHierarchy();
-    if (Runtime::HasCurrent()) {
-        Runtime& rt = Runtime::Current();
-        bool parentLive = newParent ? newParent->GetGameObject().live : (me.scene != nullptr && me.live);
-        if (parentLive && !me.live) rt.Attach(me);
-        else if (me.live) rt.OnActiveChanged(me, wasActive);
-    }
+    // A tree that joins the live hierarchy here is marked moved by the walk that registers it;
+    // nothing between here and there reads a placement.
+    if (attach) rt->Attach(me, !worldPositionStays);
+    else if (rt && me.live) rt->OnActiveChanged(me, wasActive);
 }
 
 int Transform::GetSiblingIndex() const {

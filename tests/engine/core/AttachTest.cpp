@@ -239,4 +239,26 @@ TEST_F(Attach, ComponentsAddedInAwakeUpdateAfterTheWholeTree) {
     EXPECT_EQ(WithoutWaking(Said()), (std::vector<std::string>{"root:Update", "child:Update", "added:Update"}));
 }
 
+// A tree placed under a live parent is moved as a whole: every transform in it reads its new
+// world placement and a new version, though its old one was worked out before it was placed.
+TEST_F(Attach, ATreePlacedUnderALiveParentIsMovedThroughout) {
+    list->SetPosition({10, 0, 0});
+    for (bool keepWorld : {false, true}) {
+        auto* root = new GameObject("root");
+        auto* leaf = new GameObject("leaf");
+        leaf->GetTransform().SetParent(&root->GetTransform(), false);
+        leaf->GetTransform().SetLocalPosition({0, 2, 0});
+        auto* below = new GameObject("below");
+        below->GetTransform().SetParent(&leaf->GetTransform(), false);
+        below->GetTransform().SetLocalPosition({0, 0, 3});
+        EXPECT_EQ(below->GetTransform().Position(), glm::vec3(0, 2, 3));  // cached before the move
+        std::uint64_t leafVersion = leaf->GetTransform().Version(), belowVersion = below->GetTransform().Version();
+        root->GetTransform().SetParent(list, keepWorld);
+        EXPECT_EQ(below->GetTransform().Position(), keepWorld ? glm::vec3(0, 2, 3) : glm::vec3(10, 2, 3)) << keepWorld;
+        EXPECT_EQ(leaf->GetTransform().Position(), keepWorld ? glm::vec3(0, 2, 0) : glm::vec3(10, 2, 0)) << keepWorld;
+        EXPECT_GT(leaf->GetTransform().Version(), leafVersion);
+        EXPECT_GT(below->GetTransform().Version(), belowVersion);
+    }
+}
+
 }  // namespace
