@@ -117,7 +117,10 @@ struct ActiveCase {
     bool expected;
 };
 
-class ActiveInHierarchy : public testing_support::SceneFixture, public testing::WithParamInterface<ActiveCase> {};
+class ActiveInHierarchy : public testing_support::SceneFixture, public testing::WithParamInterface<ActiveCase> {
+protected:
+    ActiveInHierarchy() { Calls().clear(); }  // the journal is shared by every case of the binary
+};
 
 TEST_P(ActiveInHierarchy, FollowsFlagsAndParents) {
     const ActiveCase& k = GetParam();
