@@ -258,10 +258,7 @@ void Runtime::Attach(GameObject& o, bool placed) {
     // before the first Awake, so one that an Awake adds is listed after the whole tree.
     o.VisitDown(true, [&](const GameObject& g) {
         auto& m = const_cast<GameObject&>(g);
-        if (placed) {
-            m.transform->dirty = true;
-            ++m.transform->version;
-        }
+        if (placed) m.transform->MarkMoved();
         if (!m.live) {
             m.live = true;
             for (auto& c : m.components)

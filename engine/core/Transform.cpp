@@ -48,8 +48,7 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& qIn) {
 }
 
 void Transform::MarkDirty() {
-    dirty = true;
-    ++version;
+    MarkMoved();
     if (children.empty()) return;
     // Iterative walk: deep hierarchies must not blow the stack. The stack keeps its capacity, so
     // moving an object costs no allocation once the deepest tree has been seen.
@@ -59,8 +58,7 @@ void Transform::MarkDirty() {
     while (stack.size() > base) {
         Transform* t = stack.back();
         stack.pop_back();
-        t->dirty = true;
-        ++t->version;
+        t->MarkMoved();
         for (Transform* c : t->children) stack.push_back(c);
     }
 }

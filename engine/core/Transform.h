@@ -74,6 +74,11 @@ private:
     friend class Runtime;
     friend struct detail::ObjectTreeCopy;
     void MarkDirty();
+    // This transform alone is marked moved; MarkDirty does it for the whole subtree.
+    void MarkMoved() {
+        dirty = true;
+        ++version;
+    }
     void AttachChild(Transform* child, int index = -1);
     void DetachChild(Transform* child);
 

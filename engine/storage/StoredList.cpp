@@ -222,20 +222,14 @@ private:
 
     // A text into out, made at its exact length as the document parser's copy is.
     bool ReadText(std::string& out) {
-        std::string_view raw;
-        bool escaped = false;
-        if (!ScanString(raw, escaped)) return false;
-        if (escaped) {
-            scratch.clear();
-            Unescape(raw, scratch);
-            raw = scratch;
-        }
-        out = std::string(raw);
+        std::string_view text;
+        if (!ReadName(text)) return false;
+        out = std::string(text);
         return true;
     }
 
-    // A member or enum name: the text itself where it holds no escape, else decoded into scratch
-    // (valid until the next name or text is read).
+    // A string (a member or enum name, or a text ReadText copies): the text itself where it holds
+    // no escape, else decoded into scratch (valid until the next string is read).
     bool ReadName(std::string_view& name) {
         bool escaped = false;
         if (!ScanString(name, escaped)) return false;
